@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Vandrel needs on Debian 12, only when missing.
+# Usage: scripts/install-deps.sh [build|run|test]   (each implies the ones before it)
+set -euo pipefail
+want=${1:-test}
+
+pkgs=(cmake make g++ g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686
+      googletest libosmesa6-dev libglu1-mesa-dev imagemagick)
+if [ "$want" != build ]; then
+  pkgs+=(wine wine32:i386 xvfb xdotool x11-utils openbox xauth)
+fi
+if [ "$want" = test ]; then
+  pkgs+=(clang libclang-rt-14-dev valgrind)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The posix threading model is the one the static C++ runtime is built for.
+if command -v update-alternatives >/dev/null; then
+  update-alternatives --set i686-w64-mingw32-g++ /usr/bin/i686-w64-mingw32-g++-posix >/dev/null 2>&1 || true
+  update-alternatives --set i686-w64-mingw32-gcc /usr/bin/i686-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
+fi
