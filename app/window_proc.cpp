@@ -1,0 +1,100 @@
+#include "app/window_proc.h"
+
+#include "app/angles.h"
+#include "app/app_state.h"
+#include "context/palette.h"
+#include "context/render_context.h"
+#include "dialog/about_dialog.h"
+#include "image/texture_lists.h"
+#include "resources/resource_ids.h"
+#include "scene/frame.h"
+#include "scene/projection.h"
+#include "scene/render_state.h"
+
+static LRESULT onCreate(HWND window)
+{
+    createRenderContext(window);
+    initRenderState();
+    compileTextureLists();
+    return 0;
+}
+
+static LRESULT onDestroy()
+{
+    releaseRenderContext();
+    PostQuitMessage(0);
+    return 0;
+}
+
+static LRESULT onSize(LPARAM lParam)
+{
+    // Every size reaches the projection, the 0 x 0 of a minimized window too;
+    // the class styles ask for the repaint.
+    resizeProjection(static_cast<int>(LOWORD(lParam)), static_cast<int>(HIWORD(lParam)));
+    return 0;
+}
+
+static LRESULT onPaint(HWND window)
+{
+    // The whole frame is drawn whatever part was invalid, so no paint cycle.
+    drawFrame();
+    SwapBuffers(appState.deviceContext);
+    ValidateRect(window, nullptr);
+    return 0;
+}
+
+static LRESULT onKeyDown(HWND window, WPARAM key)
+{
+    // One step per message, whatever its repeat count says.
+    if (key == VK_UP)
+        appState.angleX -= 5.0f;
+    if (key == VK_DOWN)
+        appState.angleX += 5.0f;
+    if (key == VK_LEFT)
+        appState.angleY -= 5.0f;
+    if (key == VK_RIGHT)
+        appState.angleY += 5.0f;
+    appState.angleX = reduceAngle(appState.angleX);
+    appState.angleY = reduceAngle(appState.angleY);
+    InvalidateRect(window, nullptr, FALSE);
+    return 0;
+}
+
+static LRESULT onCommand(HWND window, WPARAM wParam)
+{
+    switch (LOWORD(wParam)) {
+    case CMD_EXIT:
+        DestroyWindow(window);
+        break;
+    case CMD_ABOUT:
+        DialogBoxParamA(appState.appInstance, MAKEINTRESOURCEA(DIALOG_ABOUT), window, aboutDialogProc, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return onCreate(window);
+    case WM_DESTROY:
+        return onDestroy();
+    case WM_SIZE:
+        return onSize(lParam);
+    case WM_PAINT:
+        return onPaint(window);
+    case WM_KEYDOWN:
+        return onKeyDown(window, wParam);
+    case WM_COMMAND:
+        return onCommand(window, wParam);
+    case WM_QUERYNEWPALETTE:
+        return realizePaletteForFocus(window);
+    case WM_PALETTECHANGED:
+        return realizePaletteAfterChange(window, wParam);
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
