@@ -1,0 +1,67 @@
+#include "image/rgb_image.h"
+
+#include <cstdlib>
+
+namespace {
+
+const int64_t largestBlock = INT32_MAX;
+
+// Width × 3 rounded up to a multiple of 4, or -1 beyond 32 bits.
+int64_t rgbStride(int32_t width)
+{
+    const int64_t padded = static_cast<int64_t>(width) * 3 + 3;
+    return padded > largestBlock ? -1 : (padded & ~static_cast<int64_t>(3));
+}
+
+bool isConverted(const BmpInfoHeader& header)
+{
+    return header.biCompression == bmpCompressionNone && header.biBitCount == 24;
+}
+
+}  // namespace
+
+// Negative dimensions make no buffer: a top-down image is not converted, and
+// a negative width has no row layout.
+int64_t rgbBufferSize(const BmpInfoHeader& header)
+{
+    if (header.biWidth < 0 || header.biHeight < 0)
+        return -1;
+    const int64_t stride = rgbStride(header.biWidth);
+    if (stride < 0)
+        return -1;
+    const int64_t size = stride * header.biHeight;
+    return size > largestBlock ? -1 : size;
+}
+
+int64_t bgrBytesRead(const BmpInfoHeader& header)
+{
+    if (!isConverted(header) || rgbBufferSize(header) <= 0 || header.biWidth == 0)
+        return 0;
+    return (header.biHeight - 1) * rgbStride(header.biWidth) + static_cast<int64_t>(header.biWidth) * 3;
+}
+
+unsigned char* bgrToRgbImage(const BmpInfo* info, const unsigned char* bits)
+{
+    const BmpInfoHeader header = bmpInfoHeader(info);
+    const int64_t size = rgbBufferSize(header);
+    if (size < 0)
+        return nullptr;
+    // One byte at least, so that an empty image still gets a distinct block.
+    unsigned char* rgb = static_cast<unsigned char*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1u, 1));
+    if (!rgb || !isConverted(header))
+        return rgb;
+
+    const size_t stride = static_cast<size_t>(rgbStride(header.biWidth));
+    const size_t width = static_cast<size_t>(header.biWidth);
+    const size_t height = static_cast<size_t>(header.biHeight);
+    for (size_t y = 0; y < height; ++y) {
+        const unsigned char* source = bits + y * stride;
+        unsigned char* target = rgb + y * stride;
+        for (size_t x = 0; x < width; ++x) {
+            target[3 * x + 0] = source[3 * x + 2];
+            target[3 * x + 1] = source[3 * x + 1];
+            target[3 * x + 2] = source[3 * x + 0];
+        }
+    }
+    return rgb;
+}

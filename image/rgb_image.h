@@ -1,0 +1,22 @@
+// Conversion of the pixel bits of an uncompressed 24-bit BMP image into RGB
+// rows aligned to 4 bytes, the layout OpenGL takes under an unpack alignment
+// of 4.
+#pragma once
+
+#include "image/bmp_format.h"
+
+#include <cstdint>
+
+// Bytes of the RGB buffer for this header, or -1 when no buffer is made:
+// a negative width or height, or a size beyond a signed 32-bit value.
+int64_t rgbBufferSize(const BmpInfoHeader& header);
+
+// Bytes at the start of the bits block that bgrToRgbImage reads for this
+// header: 0 when it reads none.
+int64_t bgrBytesRead(const BmpInfoHeader& header);
+
+// A new zero-filled buffer of rows of stride bytes (red, green, blue), in the
+// file's row order; all zero for a compressed or not 24-bit image. Null when
+// no buffer is made. The bits block must hold bgrBytesRead bytes, which every
+// block that readBmpFile hands out does. The caller frees the buffer.
+unsigned char* bgrToRgbImage(const BmpInfo* info, const unsigned char* bits);
