@@ -4,10 +4,10 @@
 set -euo pipefail
 want=${1:-test}
 
-pkgs=(cmake make g++ g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686
+pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick)
 if [ "$want" != build ]; then
-  pkgs+=(wine wine32:i386 xvfb xdotool x11-utils openbox xauth)
+  pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth)
 fi
 if [ "$want" = test ]; then
   pkgs+=(clang libclang-rt-14-dev valgrind)

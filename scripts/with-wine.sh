@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs a command with a private X display (Xvfb + openbox) and a Wine prefix,
+# then stops everything it started, by PID.
+#   scripts/with-wine.sh [--visible] COMMAND [ARGS...]
+# VANDREL_WINEARCH (win32 or win64; default: win32 where this machine runs
+# 32-bit code, else win64) picks the Wine; the prefix is $VANDREL_WINEPREFIX
+# (default build/wineprefix-ARCH), made on first use. With --visible and a
+# DISPLAY already set, that display is used instead of a private one.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+use_own_display=1
+if [ "${1:-}" = --visible ]; then
+  shift
+  [ -n "${DISPLAY:-}" ] && use_own_display=0
+fi
+
+if [ -z "${VANDREL_WINEARCH:-}" ]; then
+  if "$root/scripts/can-run-32bit.sh"; then VANDREL_WINEARCH=win32; else VANDREL_WINEARCH=win64; fi
+fi
+export VANDREL_WINEARCH
+export WINEARCH=$VANDREL_WINEARCH
+export WINEPREFIX=${VANDREL_WINEPREFIX:-$root/build/wineprefix-$WINEARCH}
+if [ "$WINEARCH" = win64 ]; then
+  export VANDREL_WINE=/usr/lib/wine/wine64
+else
+  export VANDREL_WINE=/usr/lib/wine/wine
+fi
+wineserver=/usr/lib/wine/wineserver64
+[ -x $wineserver ] || wineserver=wineserver
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Mesa's software rasterizer behind Wine's GLX; one thread is enough here.
+export LIBGL_ALWAYS_SOFTWARE=1
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
+
+pids=()
+cleanup() {
+  local rc=$?
+  $wineserver -k >/dev/null 2>&1 || true
+  for ((i=${#pids[@]}-1; i>=0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+  done
+  [ -n "${lock_dir:-}" ] && rm -rf "$lock_dir"
+  exit $rc
+}
+trap cleanup EXIT INT TERM
+
+if [ $use_own_display = 1 ]; then
+  # A free display number: no X lock file and no socket for it.
+  for n in $(seq 90 199); do
+    if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ] && mkdir "/tmp/.vandrel-display-$n" 2>/dev/null; then
+      lock_dir=/tmp/.vandrel-display-$n
+      break
+    fi
+  done
+  [ -n "${lock_dir:-}" ] || { echo "no free X display number" >&2; exit 1; }
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=":$n"
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY" >&2; exit 1; }
+  # A window manager gives Wine's windows their caption and quick closes.
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 0.5
+fi
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "making the Wine prefix $WINEPREFIX (once; slow under emulation)" >&2
+  "$VANDREL_WINE" wineboot -i >/dev/null 2>&1
+  $wineserver -w
+fi
+# One persistent server for the whole run keeps later starts short.
+$wineserver -p >/dev/null 2>&1 || true
+
+"$@"

@@ -1,0 +1,214 @@
+// A small Win32 console tool that looks at and drives the running viewer
+// from the end-to-end tests. It reads commands from its standard input, one
+// per line, and answers each with one or more lines ending in "." alone, so
+// a test keeps one Wine process for the whole run.
+//
+//   wait TITLE SECONDS      -> "ok" once a top-level window with that caption exists
+//   rect TITLE              -> "window L T R B" and "client L T R B" (screen coordinates)
+//   menu TITLE              -> one line per item: "item LEVEL FLAGS ID TEXT"
+//   key TITLE VK            -> posts WM_KEYDOWN with that virtual-key code
+//   command TITLE ID        -> posts WM_COMMAND with that identifier
+//   close TITLE             -> posts WM_CLOSE
+//   ping TITLE              -> "ms N": round trip of a message through its queue
+//   controls TITLE          -> one line per child: "control ID CLASS STYLE L T R B TEXT"
+//   template FILE ID        -> the dialog template of resource ID in FILE, decoded
+//   memory TITLE            -> "private BYTES working BYTES" of the window's process
+//   quit
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static std::vector<std::string> splitArguments(const std::string& line, size_t count)
+{
+    // The last argument takes the rest of the line, so titles may hold spaces
+    // when they come last.
+    std::vector<std::string> parts;
+    size_t position = 0;
+    while (parts.size() + 1 < count && position < line.size()) {
+        size_t end = line.find(' ', position);
+        if (end == std::string::npos)
+            end = line.size();
+        parts.push_back(line.substr(position, end - position));
+        position = end + 1;
+    }
+    if (position < line.size())
+        parts.push_back(line.substr(position));
+    return parts;
+}
+
+static HWND findTitle(const std::string& title)
+{
+    return FindWindowA(nullptr, title.c_str());
+}
+
+static void printRect(const char* name, RECT r)
+{
+    std::printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+}
+
+static void describeMenu(HMENU menu, int level)
+{
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = "";
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = sizeof(text);
+        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+        std::printf("item %d type=0x%lx state=0x%lx id=%u %s\n", level, info.fType, info.fState,
+                    info.hSubMenu ? 0u : info.wID, text);
+        if (info.hSubMenu)
+            describeMenu(info.hSubMenu, level + 1);
+    }
+}
+
+static BOOL CALLBACK describeChild(HWND child, LPARAM)
+{
+    char className[64] = "", text[4096] = "";
+    GetClassNameA(child, className, sizeof(className));
+    GetWindowTextA(child, text, sizeof(text));
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    std::printf("control %d %s 0x%08lx %ld %ld %ld %ld %s\n", GetDlgCtrlID(child), className,
+                static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)), r.left, r.top, r.right, r.bottom,
+                text);
+    return TRUE;
+}
+
+// Decodes a standard (not extended) dialog template.
+static const WORD* printSzOrOrd(const char* name, const WORD* p)
+{
+    if (*p == 0xFFFF) {
+        std::printf("%s #%u\n", name, p[1]);
+        return p + 2;
+    }
+    std::string text;
+    while (*p)
+        text += static_cast<char>(*p++ & 0x7F);
+    std::printf("%s \"%s\"\n", name, text.c_str());
+    return p + 1;
+}
+
+static void describeTemplate(const std::string& file, int id)
+{
+    HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC resource = module ? FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(id),
+                                              MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US))
+                            : nullptr;
+    if (!resource) {
+        std::printf("error no dialog %d in %s\n", id, file.c_str());
+        return;
+    }
+    const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
+    DLGTEMPLATE header;
+    std::memcpy(&header, data, sizeof(header));
+    std::printf("dialog style=0x%08lx exstyle=0x%08lx count=%u x=%d y=%d cx=%d cy=%d\n", header.style,
+                header.dwExtendedStyle, header.cdit, header.x, header.y, header.cx, header.cy);
+    const WORD* p = reinterpret_cast<const WORD*>(data + 18);
+    p = printSzOrOrd("menu", p);
+    p = printSzOrOrd("class", p);
+    p = printSzOrOrd("caption", p);
+    if (header.style & DS_SETFONT) {
+        std::printf("fontsize %u\n", *p++);
+        p = printSzOrOrd("font", p);
+    }
+    for (unsigned i = 0; i < header.cdit; ++i) {
+        p = reinterpret_cast<const WORD*>((reinterpret_cast<UINT_PTR>(p) + 3) & ~static_cast<UINT_PTR>(3));
+        DLGITEMTEMPLATE item;
+        std::memcpy(&item, p, sizeof(item));
+        std::printf("item style=0x%08lx exstyle=0x%08lx x=%d y=%d cx=%d cy=%d id=%d\n", item.style,
+                    item.dwExtendedStyle, item.x, item.y, item.cx, item.cy, static_cast<short>(item.id));
+        p = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(p) + 18);
+        p = printSzOrOrd("class", p);
+        p = printSzOrOrd("text", p);
+        WORD extra = *p++;
+        p = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(p) + extra);
+    }
+}
+
+static void run(const std::string& line)
+{
+    std::string verb = line.substr(0, line.find(' '));
+    std::string rest = line.size() > verb.size() ? line.substr(verb.size() + 1) : "";
+    if (verb == "wait") {
+        auto args = splitArguments(rest, 2);  // SECONDS TITLE
+        DWORD limit = GetTickCount() + static_cast<DWORD>(std::atoi(args[0].c_str()) * 1000);
+        while (!findTitle(args.size() > 1 ? args[1] : "") && static_cast<int>(limit - GetTickCount()) > 0)
+            Sleep(100);
+        std::printf("%s\n", findTitle(args.size() > 1 ? args[1] : "") ? "ok" : "timeout");
+    } else if (verb == "rect") {
+        HWND window = findTitle(rest);
+        RECT outer = {}, client = {};
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        printRect("window", outer);
+        printRect("client", client);
+    } else if (verb == "menu") {
+        HWND window = findTitle(rest);
+        HMENU menu = window ? GetMenu(window) : nullptr;
+        if (menu)
+            describeMenu(menu, 0);
+    } else if (verb == "key" || verb == "command") {
+        auto args = splitArguments(rest, 2);  // CODE TITLE
+        HWND window = findTitle(args.size() > 1 ? args[1] : "");
+        WPARAM code = static_cast<WPARAM>(std::strtoul(args[0].c_str(), nullptr, 0));
+        PostMessageA(window, verb == "key" ? WM_KEYDOWN : WM_COMMAND, code, verb == "key" ? 1 : 0);
+    } else if (verb == "close") {
+        PostMessageA(findTitle(rest), WM_CLOSE, 0, 0);
+    } else if (verb == "ping") {
+        DWORD start = GetTickCount();
+        DWORD_PTR result = 0;
+        LRESULT answered = SendMessageTimeoutA(findTitle(rest), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+        std::printf(answered ? "ms %lu\n" : "timeout %lu\n", GetTickCount() - start);
+    } else if (verb == "controls") {
+        HWND window = findTitle(rest);
+        RECT client = {};
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        printRect("client", client);
+        EnumChildWindows(window, describeChild, 0);
+    } else if (verb == "template") {
+        auto args = splitArguments(rest, 2);  // ID FILE
+        describeTemplate(args.size() > 1 ? args[1] : "", std::atoi(args[0].c_str()));
+    } else if (verb == "memory") {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(findTitle(rest), &processId);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof(counters);
+        if (process && GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                            sizeof(counters)))
+            std::printf("private %lu working %lu\n", static_cast<unsigned long>(counters.PrivateUsage),
+                        static_cast<unsigned long>(counters.WorkingSetSize));
+        if (process)
+            CloseHandle(process);
+    } else {
+        std::printf("error unknown command %s\n", verb.c_str());
+    }
+}
+
+int main()
+{
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof(buffer), stdin)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line == "quit")
+            break;
+        if (!line.empty())
+            run(line);
+        std::printf(".\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
