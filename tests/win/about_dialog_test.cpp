@@ -148,8 +148,9 @@ TEST_F(AboutDialog, ErrorLinesFillBothColumnsAndLeaveTheRestPending)
         int shown = count < 6 ? count : 6;
         for (int line = 0; line < shown; ++line)
             EXPECT_EQ(errorLine(snapshot, line), errorText(cycle[line])) << count << " errors, line " << line;
-        if (count < 6)
+        if (count < 6) {
             EXPECT_EQ(errorLine(snapshot, count), errorText(GL_NO_ERROR)) << count << " errors";
+        }
         for (int line = count + 1; line < 6; ++line)
             EXPECT_EQ(errorLine(snapshot, line), "") << count << " errors, line " << line;
         EXPECT_EQ(pendingErrors.size(), static_cast<size_t>(count > 6 ? count - 6 : 0)) << count;

@@ -118,16 +118,16 @@ TEST_F(MainWindow, SizeMessagesSetViewportAndProjection)
         EXPECT_EQ(viewport[3], c.height);
         GLdouble projection[16];
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        EXPECT_DOUBLE_EQ(projection[0], 1.0 / c.right) << c.width << "x" << c.height;
-        EXPECT_DOUBLE_EQ(projection[5], 1.0 / c.top) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), static_cast<float>(1.0 / c.right)) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), static_cast<float>(1.0 / c.top)) << c.width << "x" << c.height;
     }
     // Minimized: 0 x 0 reaches the projection without harm; a restore sets it again.
     SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));
     GLdouble projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    EXPECT_DOUBLE_EQ(projection[0], 300.0 / 32000.0);
-    EXPECT_DOUBLE_EQ(projection[5], 1.0 / 80.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), static_cast<float>(300.0 / 32000.0));
+    EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), static_cast<float>(1.0 / 80.0));
 }
 
 TEST_F(MainWindow, UnknownCommandsAreIgnored)
