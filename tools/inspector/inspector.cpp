@@ -5,10 +5,13 @@
 //
 //   wait TITLE SECONDS      -> "ok" once a top-level window with that caption exists
 //   rect TITLE              -> "window L T R B" and "client L T R B" (screen coordinates)
-//   menu TITLE              -> one line per item: "item LEVEL FLAGS ID TEXT"
+//   menu TITLE              -> "menu present" when the window has a menu bar
+//   menutemplate ID FILE    -> menu resource ID in FILE, one line per item:
+//                              "item flags=F [id=N] TEXT", sub-items indented
 //   key TITLE VK            -> posts WM_KEYDOWN with that virtual-key code
 //   command TITLE ID        -> posts WM_COMMAND with that identifier
 //   close TITLE             -> posts WM_CLOSE
+//   move X Y TITLE          -> moves the window's top-left corner to (X, Y)
 //   ping TITLE              -> "ms N": round trip of a message through its queue
 //   controls TITLE          -> one line per child: "control ID CLASS STYLE L T R B TEXT"
 //   template FILE ID        -> the dialog template of resource ID in FILE, decoded
@@ -51,22 +54,56 @@ static void printRect(const char* name, RECT r)
     std::printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
 }
 
-static void describeMenu(HMENU menu, int level)
+static std::string wideText(const WORD*& p)
 {
-    int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        char text[256] = "";
-        MENUITEMINFOA info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-        info.dwTypeData = text;
-        info.cch = sizeof(text);
-        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
-        std::printf("item %d type=0x%lx state=0x%lx id=%u %s\n", level, info.fType, info.fState,
-                    info.hSubMenu ? 0u : info.wID, text);
-        if (info.hSubMenu)
-            describeMenu(info.hSubMenu, level + 1);
+    std::string text;
+    while (*p)
+        text += static_cast<char>(*p++ & 0x7F);
+    ++p;
+    return text;
+}
+
+// Decodes a standard menu template, item by item, until the level's last.
+static const WORD* printMenuItems(const WORD* p, int level)
+{
+    for (;;) {
+        WORD flags = *p++;
+        WORD id = 0;
+        if (!(flags & MF_POPUP))
+            id = *p++;
+        std::string text = wideText(p);
+        std::printf("%*sitem flags=0x%04x", level * 2, "", flags);
+        if (!(flags & MF_POPUP))
+            std::printf(" id=%u", id);
+        std::printf(" %s\n", text.c_str());
+        if (flags & MF_POPUP)
+            p = printMenuItems(p, level + 1);
+        if (flags & MF_END)
+            return p;
     }
+}
+
+static const BYTE* loadResourceBytes(const std::string& file, int type, int id)
+{
+    HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC resource = module ? FindResourceExA(module, MAKEINTRESOURCEA(type), MAKEINTRESOURCEA(id),
+                                              MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US))
+                            : nullptr;
+    if (!resource) {
+        std::printf("error no resource %d of type %d in %s\n", id, type, file.c_str());
+        return nullptr;
+    }
+    return static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
+}
+
+static void describeMenuTemplate(const std::string& file, int id)
+{
+    const BYTE* data = loadResourceBytes(file, 4, id);
+    if (!data)
+        return;
+    const WORD* p = reinterpret_cast<const WORD*>(data);
+    std::printf("menu version=%u headersize=%u\n", p[0], p[1]);
+    printMenuItems(p + 2 + p[1] / 2, 0);
 }
 
 static BOOL CALLBACK describeChild(HWND child, LPARAM)
@@ -99,15 +136,9 @@ static const WORD* printSzOrOrd(const char* name, const WORD* p)
 
 static void describeTemplate(const std::string& file, int id)
 {
-    HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    HRSRC resource = module ? FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(id),
-                                              MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US))
-                            : nullptr;
-    if (!resource) {
-        std::printf("error no dialog %d in %s\n", id, file.c_str());
+    const BYTE* data = loadResourceBytes(file, 5, id);
+    if (!data)
         return;
-    }
-    const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
     DLGTEMPLATE header;
     std::memcpy(&header, data, sizeof(header));
     std::printf("dialog style=0x%08lx exstyle=0x%08lx count=%u x=%d y=%d cx=%d cy=%d\n", header.style,
@@ -153,15 +184,19 @@ static void run(const std::string& line)
         printRect("window", outer);
         printRect("client", client);
     } else if (verb == "menu") {
+        // Menu handles of another process cannot be read under Wine, so the
+        // items come from the resource (menutemplate) and the keys.
         HWND window = findTitle(rest);
-        HMENU menu = window ? GetMenu(window) : nullptr;
-        if (menu)
-            describeMenu(menu, 0);
+        std::printf("%s\n", window && GetMenu(window) ? "menu present" : "no menu");
     } else if (verb == "key" || verb == "command") {
         auto args = splitArguments(rest, 2);  // CODE TITLE
         HWND window = findTitle(args.size() > 1 ? args[1] : "");
         WPARAM code = static_cast<WPARAM>(std::strtoul(args[0].c_str(), nullptr, 0));
         PostMessageA(window, verb == "key" ? WM_KEYDOWN : WM_COMMAND, code, verb == "key" ? 1 : 0);
+    } else if (verb == "move") {
+        auto args = splitArguments(rest, 3);  // X Y TITLE
+        SetWindowPos(findTitle(args.size() > 2 ? args[2] : ""), nullptr, std::atoi(args[0].c_str()),
+                     std::atoi(args[1].c_str()), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     } else if (verb == "close") {
         PostMessageA(findTitle(rest), WM_CLOSE, 0, 0);
     } else if (verb == "ping") {
@@ -176,6 +211,9 @@ static void run(const std::string& line)
         MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
         printRect("client", client);
         EnumChildWindows(window, describeChild, 0);
+    } else if (verb == "menutemplate") {
+        auto args = splitArguments(rest, 2);  // ID FILE
+        describeMenuTemplate(args.size() > 1 ? args[1] : "", std::atoi(args[0].c_str()));
     } else if (verb == "template") {
         auto args = splitArguments(rest, 2);  // ID FILE
         describeTemplate(args.size() > 1 ? args[1] : "", std::atoi(args[0].c_str()));

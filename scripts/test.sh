@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native (plain and sanitized, with a
+# bounded fuzz run), the 32-bit Windows build, and the Windows tests and
+# end-to-end tests under Wine in a private X display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/install-deps.sh test
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "native build and tests (Mesa OSMesa)"
+cmake --preset native >/dev/null
+cmake --build --preset native
+ctest --preset native
+
+step "sanitized build and tests (ASan, UBSan, LSan; bounded fuzzing)"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize
+
+step "32-bit Windows build (Vandrel.exe, PE32 i386)"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw
+file build/mingw/app/Vandrel.exe | grep -q 'PE32 executable (GUI) Intel 80386' || {
+  echo "Vandrel.exe is not a PE32 GUI executable for i386" >&2; exit 1; }
+
+if scripts/can-run-32bit.sh; then
+  windows=mingw
+else
+  # This kernel runs no 32-bit code, so 32-bit Wine cannot start here: the
+  # same sources are tested as a 64-bit build under 64-bit Wine instead.
+  echo "note: this machine cannot run 32-bit programs; running the Windows tests on the x86_64 build"
+  windows=mingw64
+  cmake --preset mingw64 >/dev/null
+  cmake --build --preset mingw64
+fi
+
+step "Windows tests and end-to-end tests under Wine ($windows build)"
+scripts/with-wine.sh ctest --preset "$windows"

@@ -1,0 +1,84 @@
+# Shared steps of the end-to-end tests: the viewer under Wine in the display
+# that scripts/with-wine.sh made, looked at through the inspector and X.
+# Expects: VANDREL_EXE, INSPECTOR_EXE, TEXTURES, RENDER_FRAME, WORK (a scratch folder).
+
+mkdir -p "$WORK"
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok   - $1"; else echo "FAIL - $1"; failures=$((failures + 1)); fi
+}
+finish() {
+  stop_inspector
+  if [ $failures -eq 0 ]; then echo "all checks passed"; exit 0; fi
+  echo "$failures checks failed"; exit 1
+}
+
+start_inspector() {
+  coproc INSPECTOR { "$VANDREL_WINE" "$INSPECTOR_EXE" 2>/dev/null; }
+  # Plain descriptors, since subshells do not see a coprocess's own.
+  exec 7>&"${INSPECTOR[1]}" 8<&"${INSPECTOR[0]}"
+}
+stop_inspector() {
+  if [ -n "${INSPECTOR_PID:-}" ]; then
+    echo quit >&7 2>/dev/null || true
+    wait "$INSPECTOR_PID" 2>/dev/null || true
+  fi
+}
+# ask COMMAND: prints the inspector's answer lines (without the closing ".").
+ask() {
+  echo "$*" >&7
+  local line
+  while IFS= read -r -t 60 line <&8; do
+    line=${line%$'\r'}
+    [ "$line" = . ] && return 0
+    printf '%s\n' "$line"
+  done
+  return 1
+}
+
+# start_viewer DIR: runs Vandrel.exe with DIR as its working directory.
+start_viewer() {
+  (cd "$1" && exec "$VANDREL_WINE" "$VANDREL_EXE" >/dev/null 2>&1) &
+  VIEWER_PID=$!
+  [ "$(ask wait 60 Vandrel)" = ok ]
+}
+# wait_viewer: waits (at most 30 s) for the viewer to end; its exit code goes
+# to VIEWER_RC ("running" when it did not end). Not for a subshell: only the
+# shell that started the viewer can wait for it.
+wait_viewer() {
+  for _ in $(seq 300); do
+    kill -0 "$VIEWER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$VIEWER_PID" 2>/dev/null; then
+    VIEWER_RC=running
+    kill "$VIEWER_PID"
+  else
+    VIEWER_RC=0
+    wait "$VIEWER_PID" || VIEWER_RC=$?
+  fi
+}
+
+# The client area's screen rectangle as "X Y W H".
+client_geometry() {
+  ask rect "$1" | awk '$1 == "client" { print $2, $3, $4 - $2, $5 - $3 }'
+}
+# shot FILE TITLE: the window's client area from the X screen, as PNG.
+shot() {
+  sleep "${SETTLE:-0.7}"
+  local x y w h
+  read -r x y w h < <(client_geometry "$2")
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$1"
+}
+# differing FILE1 FILE2: count of pixels that differ by more than 8%.
+differing() {
+  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
+}
+pixels() { identify -format '%[fx:w*h]' "$1"; }
+
+key() {  # key KEYSYM...: real X key presses to the viewer's window
+  local id
+  id=$(xdotool search --name '^Vandrel$' | head -n 1)
+  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
+  xdotool key --delay 30 "$@"
+}
