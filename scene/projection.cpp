@@ -1,0 +1,48 @@
+#include "scene/projection.h"
+
+#include "scene/opengl.h"
+
+namespace {
+
+// Half the extent of the shorter side in model units; also the depth range.
+const float halfExtent = 80.0f;
+
+} // namespace
+
+OrthoBounds orthoBounds(int width, int height)
+{
+    // A minimized window reports a width of 0, which would divide by zero.
+    // Nothing is visible through a zero-wide viewport anyway, so a width of 0
+    // is bounded as if it were 1: the bounds stay finite, and the next size
+    // with a real width rebuilds the full projection from the identity.
+    if (width < 1)
+        width = 1;
+    if (height < 1)
+        height = 1;
+
+    const double half = halfExtent;
+    OrthoBounds bounds{-half, half, -half, half, -half, half};
+    // Multiplication first, in double: the integers convert exactly, and the
+    // negative bound is the exact negation of the positive one.
+    if (width <= height) {
+        bounds.bottom = (-half * height) / width;
+        bounds.top = (height * half) / width;
+    } else {
+        bounds.left = (-half * width) / height;
+        bounds.right = (width * half) / height;
+    }
+    return bounds;
+}
+
+void resizeProjection(int width, int height)
+{
+    if (height == 0)
+        height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const OrthoBounds b = orthoBounds(width, height);
+    glOrtho(b.left, b.right, b.bottom, b.top, b.zNear, b.zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
