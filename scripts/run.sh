@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds Vandrel and launches it under Wine with the four pictures in its
+# working directory (run/). Uses $DISPLAY when there is one; otherwise the
+# viewer runs in a private Xvfb display (use scripts/screenshot.sh to see it).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/install-deps.sh run
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw
+if scripts/can-run-32bit.sh; then
+  exe=$root/build/mingw/app/Vandrel.exe
+else
+  # 32-bit Wine cannot start on a kernel without IA-32 emulation; the same
+  # program built for 64-bit Windows runs instead.
+  echo "note: this machine cannot run 32-bit programs; launching the x86_64 build" >&2
+  cmake --preset mingw64 >/dev/null
+  cmake --build --preset mingw64 --target Vandrel
+  exe=$root/build/mingw64/app/Vandrel.exe
+fi
+
+mkdir -p run
+cp textures/*.bmp run/
+cd run
+rc=0
+"$root/scripts/with-wine.sh" --visible bash -c 'exec "$VANDREL_WINE" "$0"' "$exe" || rc=$?
+echo "Vandrel exited with code $rc"
+exit $rc

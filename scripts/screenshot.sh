@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Takes a picture of the running viewer for the README: the window under Wine
+# in a private display, after a few turns of the arrow keys.
+#   scripts/screenshot.sh [OUT.png]   (default docs/screenshot.png)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$root/docs/screenshot.png}")
+build=build/mingw
+scripts_dir=$root/scripts
+"$scripts_dir/can-run-32bit.sh" || build=build/mingw64
+mkdir -p "$(dirname "$out")" "$root/run"
+cp "$root"/textures/*.bmp "$root/run/"
+export VANDREL_EXE=$root/$build/app/Vandrel.exe INSPECTOR_EXE=$root/$build/tools/inspector/inspector.exe
+export WORK=$root/build/screenshot OUT=$out RUN_DIR=$root/run
+"$scripts_dir/with-wine.sh" bash -c '
+  . "'"$root"'/tests/e2e/lib.sh"
+  start_inspector
+  start_viewer "$RUN_DIR"
+  key Left Left Left Left Left Up Up Up Up
+  sleep 1
+  read -r l t r b < <(ask rect Vandrel | awk "\$1 == \"window\" { print \$2, \$3, \$4, \$5 }")
+  import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$OUT"
+  ask close Vandrel >/dev/null
+  wait_viewer
+  stop_inspector
+  echo "screenshot: $OUT"'
