@@ -1,6 +1,7 @@
 #include "image/rgb_image.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -11,6 +12,29 @@ int64_t rgbStride(int32_t width)
 {
     const int64_t padded = static_cast<int64_t>(width) * 3 + 3;
     return padded > largestBlock ? -1 : (padded & ~static_cast<int64_t>(3));
+}
+
+// Four pixels (three 32-bit words) at a time while they last, then one by
+// one; reads and writes exactly width * 3 bytes of each row.
+void bgrToRgbRow(const unsigned char* source, unsigned char* target, size_t width)
+{
+    size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        uint32_t in[3];
+        std::memcpy(in, source + 3 * x, sizeof in);
+        const uint32_t a = in[0], b = in[1], c = in[2];  // B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3
+        const uint32_t out[3] = {
+            ((a >> 16) & 0xFFu) | (a & 0xFF00u) | ((a << 16) & 0xFF0000u) | ((b << 16) & 0xFF000000u),
+            (b & 0xFFu) | ((a >> 16) & 0xFF00u) | ((c << 16) & 0xFF0000u) | (b & 0xFF000000u),
+            ((b >> 16) & 0xFFu) | ((c >> 16) & 0xFF00u) | (c & 0xFF0000u) | ((c << 16) & 0xFF000000u),
+        };
+        std::memcpy(target + 3 * x, out, sizeof out);
+    }
+    for (; x < width; ++x) {
+        target[3 * x + 0] = source[3 * x + 2];
+        target[3 * x + 1] = source[3 * x + 1];
+        target[3 * x + 2] = source[3 * x + 0];
+    }
 }
 
 bool isConverted(const BmpInfoHeader& header)
@@ -54,14 +78,7 @@ unsigned char* bgrToRgbImage(const BmpInfo* info, const unsigned char* bits)
     const size_t stride = static_cast<size_t>(rgbStride(header.biWidth));
     const size_t width = static_cast<size_t>(header.biWidth);
     const size_t height = static_cast<size_t>(header.biHeight);
-    for (size_t y = 0; y < height; ++y) {
-        const unsigned char* source = bits + y * stride;
-        unsigned char* target = rgb + y * stride;
-        for (size_t x = 0; x < width; ++x) {
-            target[3 * x + 0] = source[3 * x + 2];
-            target[3 * x + 1] = source[3 * x + 1];
-            target[3 * x + 2] = source[3 * x + 0];
-        }
-    }
+    for (size_t y = 0; y < height; ++y)
+        bgrToRgbRow(bits + y * stride, rgb + y * stride, width);
     return rgb;
 }
