@@ -72,7 +72,10 @@ unsigned char* bgrToRgbImage(const BmpInfo* info, const unsigned char* bits)
         return nullptr;
     // One byte at least, so that an empty image still gets a distinct block.
     unsigned char* rgb = static_cast<unsigned char*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1u, 1));
-    if (!rgb || !isConverted(header))
+    // A zero width has no pixels to convert, however many rows it claims;
+    // running through them would only spend time (half a billion for a
+    // forged height).
+    if (!rgb || !isConverted(header) || header.biWidth == 0)
         return rgb;
 
     const size_t stride = static_cast<size_t>(rgbStride(header.biWidth));
