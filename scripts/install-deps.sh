@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Vandrel needs on Debian 12, only when missing.
-# Usage: scripts/install-deps.sh [build|run|test]   (each implies the ones before it)
+# Usage: scripts/install-deps.sh [build|run|test|bench]   (each of the first three implies the ones
+# before it; bench is run plus stb_image, the benchmarks' peer)
 set -euo pipefail
 want=${1:-test}
 
@@ -11,6 +12,9 @@ if [ "$want" != build ]; then
 fi
 if [ "$want" = test ]; then
   pkgs+=(clang libclang-rt-14-dev valgrind)
+fi
+if [ "$want" = bench ]; then
+  pkgs+=(libstb-dev)
 fi
 
 missing=()

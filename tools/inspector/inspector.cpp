@@ -16,6 +16,11 @@
 //   controls TITLE          -> one line per child: "control ID CLASS STYLE L T R B TEXT"
 //   template FILE ID        -> the dialog template of resource ID in FILE, decoded
 //   memory TITLE            -> "private BYTES working BYTES" of the window's process
+//   shown SECONDS TITLE     -> "ok" once the window exists and its client area on
+//                              the screen holds a pixel that is not black
+//   keyframe VK TITLE       -> "ms N looks L": from posting WM_KEYDOWN with that code
+//                              until the client area on the screen changes, seen
+//                              after L captures of the screen
 //   quit
 #include <windows.h>
 #include <psapi.h>
@@ -165,6 +170,52 @@ static void describeTemplate(const std::string& file, int id)
     }
 }
 
+// The client area as the screen shows it, 32-bit pixels; empty without one.
+static std::vector<DWORD> clientPixels(HWND window)
+{
+    RECT client = {};
+    if (!window || !GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
+        return {};
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, client.left, client.top, SRCCOPY);
+    GdiFlush();
+    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits),
+                              static_cast<const DWORD*>(bits) + static_cast<size_t>(width) * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+static bool anyLit(const std::vector<DWORD>& pixels)
+{
+    for (DWORD pixel : pixels)
+        if (pixel & 0xFFFFFF)
+            return true;
+    return false;
+}
+
+static double millisecondsSince(LARGE_INTEGER start)
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 static void run(const std::string& line)
 {
     std::string verb = line.substr(0, line.find(' '));
@@ -229,6 +280,27 @@ static void run(const std::string& line)
                         static_cast<unsigned long>(counters.WorkingSetSize));
         if (process)
             CloseHandle(process);
+    } else if (verb == "shown") {
+        auto args = splitArguments(rest, 2);  // SECONDS TITLE
+        const std::string title = args.size() > 1 ? args[1] : "";
+        DWORD limit = GetTickCount() + static_cast<DWORD>(std::atoi(args[0].c_str()) * 1000);
+        bool shown = false;
+        while (!(shown = anyLit(clientPixels(findTitle(title)))) && static_cast<int>(limit - GetTickCount()) > 0)
+            Sleep(1);
+        std::printf("%s\n", shown ? "ok" : "timeout");
+    } else if (verb == "keyframe") {
+        auto args = splitArguments(rest, 2);  // VK TITLE
+        HWND window = findTitle(args.size() > 1 ? args[1] : "");
+        const std::vector<DWORD> before = clientPixels(window);
+        LARGE_INTEGER start;
+        QueryPerformanceCounter(&start);
+        PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(std::strtoul(args[0].c_str(), nullptr, 0)), 1);
+        bool changed = false;
+        int looks = 0;
+        while (!(changed = clientPixels(window) != before) && millisecondsSince(start) < 5000)
+            ++looks;
+        // The looks tell the resolution: one look is one capture of the screen.
+        std::printf(changed ? "ms %.2f looks %d\n" : "timeout %.2f looks %d\n", millisecondsSince(start), looks + 1);
     } else {
         std::printf("error unknown command %s\n", verb.c_str());
     }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Prints Vandrel's speed against its floors and its peer, measured side by
+# side in one run: reading and converting pictures (against a plain read and
+# copy, and stb_image), a frame under Mesa (against the same GL calls bare),
+# the heap of the textures, and, under Wine, start-up (against a minimal
+# OpenGL program) and key press to repainted frame. Not a test: it prints.
+#   scripts/bench.sh [RUNS]   (Wine start-ups per program, default 7)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+runs=${1:-7}
+
+scripts/install-deps.sh bench
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target bench >/dev/null
+if scripts/can-run-32bit.sh; then
+  windows=mingw arch="i686 build, 32-bit Wine"
+else
+  windows=mingw64 arch="x86_64 build, 64-bit Wine (this kernel runs no 32-bit code)"
+fi
+cmake --preset "$windows" >/dev/null
+cmake --build --preset "$windows" --target Vandrel inspector minimal_gl >/dev/null
+
+build/bench/tools/bench/bench
+
+work=$root/build/bench/wine
+mkdir -p "$work"
+if [ -f textures/sky.bmp ]; then
+  pictures=$root/textures
+else
+  pictures=$work/pictures
+  mkdir -p "$pictures"
+  build/bench/tools/bench/bench pictures "$pictures"
+fi
+echo
+echo "wine: $(/usr/lib/wine/wine64 --version 2>/dev/null || wine --version); $arch; Mesa software GL; pictures from ${pictures#"$root"/}"
+VANDREL_EXE=$root/build/$windows/app/Vandrel.exe \
+MINIMAL_EXE=$root/build/$windows/tools/bench/minimal_gl.exe \
+INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
+PICTURES=$pictures WORK=$work RUNS=$runs \
+  scripts/with-wine.sh bash tools/bench/startup.sh
