@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The zip as a user takes it: unpacked into an empty folder, it holds the
+# program, its four pictures and the README; the program taken out of it
+# shows the textured frame and exits with code 0 through File > Exit.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+unpacked=$WORK/unpacked
+rm -rf "$unpacked" && mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$PACKAGE_ZIP")
+folder=$unpacked/$(basename "$PACKAGE_ZIP" .zip)
+
+echo "# content of $(basename "$PACKAGE_ZIP")"
+check "one folder named after the zip" test "$(ls "$unpacked")" = "$(basename "$folder")"
+check "Vandrel.exe, README.txt and the four pictures, nothing else" \
+  test "$(ls "$folder" | sort | tr '\n' ' ')" = "README.txt Vandrel.exe grass.bmp rock.bmp sky.bmp water.bmp "
+for picture in sky water rock grass; do
+  check "$picture.bmp is the project's picture" cmp -s "$folder/$picture.bmp" "$TEXTURES/$picture.bmp"
+done
+
+echo "# the program from the zip"
+VANDREL_EXE=$folder/Vandrel.exe
+start_inspector
+check "the window opens" start_viewer "$folder"
+read -r _ _ cw ch < <(client_geometry Vandrel)
+shot "$WORK/start.png" Vandrel
+"$RENDER_FRAME" "$cw" "$ch" 0 0 "$WORK/native.ppm" "$folder" && convert "$WORK/native.ppm" "$WORK/native.png"
+total=$(pixels "$WORK/start.png")
+diff=$(differing "$WORK/start.png" "$WORK/native.png")
+check "it shows the textured frame of a native render ($diff of $total pixels differ)" test $((diff * 200)) -lt "$total"
+key alt+f x
+wait_viewer
+check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+
+finish
