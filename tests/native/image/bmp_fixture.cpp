@@ -41,7 +41,7 @@ std::vector<uint8_t> bmpFileBytes(const BmpFixture& f)
     putLe(info, f.bitCount, 2);
     putLe(info, f.compression, 4);
     putLe(info, f.sizeImage, 4);
-    putLe(info, 0, 16);
+    info.insert(info.end(), 16, 0);  // resolution and colour counts, never read
     // The header block is exactly offBits - 14 bytes: the information header
     // cut short, or followed by zero bytes (a colour table). One claimed
     // beyond 64 KiB is written short: such a file ends inside its header.

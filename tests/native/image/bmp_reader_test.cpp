@@ -22,9 +22,10 @@
 
 #ifdef VANDREL_EXACT_BLOCK_SIZES
 #include <sanitizer/allocator_interface.h>
-// AddressSanitizer knows each block's requested size exactly.
+// AddressSanitizer knows each block's requested size exactly. An empty block
+// is one byte long, so that it is never null.
 static size_t blockBytes(const void* block) { return __sanitizer_get_allocated_size(block); }
-static bool blockEquals(size_t actual, size_t expected) { return actual == expected; }
+static bool blockEquals(size_t actual, size_t expected) { return actual == (expected > 0 ? expected : 1); }
 #else
 // glibc rounds block sizes up, so only a lower bound can be checked.
 static size_t blockBytes(const void* block) { return malloc_usable_size(const_cast<void*>(block)); }
@@ -139,7 +140,7 @@ TEST_P(ReaderTable, ReadsAndConverts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, ReaderTable, ::testing::ValuesIn(readerCases),
-                         [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ReaderCase>& test) { return std::string(test.param.name); });
 
 class Conversion : public ::testing::Test {
 protected:
