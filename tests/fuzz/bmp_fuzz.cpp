@@ -1,0 +1,38 @@
+// libFuzzer target: any bytes through the BMP reader and the RGB conversion,
+// as the viewer would take a hostile texture file.
+#include "image/bmp_reader.h"
+#include "image/rgb_image.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+// A forged size makes the reader ask for up to 2 GB, which AddressSanitizer
+// maps and poisons for seconds on every such input. Refusing blocks over
+// 64 MB keeps the run fast and sends those files down the failed-malloc path,
+// as a 32-bit process would.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A memory-backed stream; fmemopen refuses an empty buffer, so an empty
+    // input gets a one-byte buffer read as an empty stream.
+    static uint8_t empty = 0;
+    FILE* file = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : fmemopen(&empty, 1, "rb");
+    if (!file)
+        return 0;
+    if (size == 0)
+        std::fgetc(file);
+    BmpInfo* info = nullptr;
+    unsigned char* bits = readBmpStream(file, &info);
+    std::fclose(file);
+    if (bits) {
+        std::free(bgrToRgbImage(info, bits));
+        std::free(info);
+        std::free(bits);
+    }
+    return 0;
+}
