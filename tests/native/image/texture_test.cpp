@@ -182,7 +182,7 @@ TEST_P(SceneLists, CompileInOrderAndStopAtTheFirstFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texture, SceneLists, ::testing::ValuesIn(listCases),
-                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ListCase>& test) { return std::string(test.param.name); });
 
 TEST_F(GlTest, CallingAListRedefinesTheTextureAndItsParameters)
 {

@@ -133,8 +133,9 @@ TEST_F(Frame, AtRestRockIsLeftAndWaterRightOfTheCentreLine)
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const Face f = pixel(x, y);
-            if (f != clear)
+            if (f != clear) {
                 ASSERT_EQ(f, x < size / 2 ? rock : water) << x << ',' << y;
+            }
         }
     EXPECT_EQ(pixel(size / 2 - 1, size / 2), rock);
     EXPECT_EQ(pixel(size / 2, size / 2), water);
