@@ -21,10 +21,16 @@
 //   keyframe VK TITLE       -> "ms N looks L": from posting WM_KEYDOWN with that code
 //                              until the client area on the screen changes, seen
 //                              after L captures of the screen
+//   keys SEQUENCE TITLE     -> "posted N": one WM_KEYDOWN per character, < > ^ v for
+//                              Left Right Up Down, a letter or digit for its own key
+//   size W H TITLE          -> sets the window's outer size
+//   show STATE TITLE        -> ShowWindow with minimize, restore or maximize
+//   count TITLE             -> "count N": top-level windows with that caption
 //   quit
 #include <windows.h>
 #include <psapi.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +274,32 @@ static void run(const std::string& line)
     } else if (verb == "template") {
         auto args = splitArguments(rest, 2);  // ID FILE
         describeTemplate(args.size() > 1 ? args[1] : "", std::atoi(args[0].c_str()));
+    } else if (verb == "keys") {
+        auto args = splitArguments(rest, 2);  // SEQUENCE TITLE
+        HWND window = findTitle(args.size() > 1 ? args[1] : "");
+        int posted = 0;
+        for (char c : args.empty() ? std::string() : args[0]) {
+            WPARAM code = c == '<' ? VK_LEFT : c == '>' ? VK_RIGHT : c == '^' ? VK_UP : c == 'v' ? VK_DOWN
+                                                                                  : static_cast<WPARAM>(std::toupper(c));
+            posted += PostMessageA(window, WM_KEYDOWN, code, 1) ? 1 : 0;
+        }
+        std::printf("posted %d\n", posted);
+    } else if (verb == "size") {
+        auto args = splitArguments(rest, 3);  // W H TITLE
+        SetWindowPos(findTitle(args.size() > 2 ? args[2] : ""), nullptr, 0, 0, std::atoi(args[0].c_str()),
+                     std::atoi(args.size() > 1 ? args[1].c_str() : "0"), SWP_NOMOVE | SWP_NOZORDER);
+    } else if (verb == "show") {
+        auto args = splitArguments(rest, 2);  // STATE TITLE
+        const std::string state = args.empty() ? "" : args[0];
+        ShowWindow(findTitle(args.size() > 1 ? args[1] : ""), state == "minimize"   ? SW_MINIMIZE
+                                                               : state == "maximize" ? SW_MAXIMIZE
+                                                                                     : SW_RESTORE);
+    } else if (verb == "count") {
+        int count = 0;
+        for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, rest.c_str()); window;
+             window = FindWindowExA(nullptr, window, nullptr, rest.c_str()))
+            ++count;
+        std::printf("count %d\n", count);
     } else if (verb == "memory") {
         DWORD processId = 0;
         GetWindowThreadProcessId(findTitle(rest), &processId);
