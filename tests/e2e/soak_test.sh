@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# A long session with the viewer: a seeded random mix of key-down messages
+# (arrows and other keys), each batch ended by an About opening and closing,
+# then resizes with minimize, restore and maximize, then the close request.
+# Throughout, a message round trip must answer within a second; at the end
+# the picture and the memory must be where they were after start-up, and the
+# exit code 0.
+#   SOAK_SCALE  divides the counts (default 10: 1 000 keys, 10 resizes,
+#               5 About openings); SOAK_SCALE=1 runs the full 10 000 keys,
+#               100 resizes and 50 About openings.
+#   SOAK_SEED   seeds the key mix (default 5).
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+scale=${SOAK_SCALE:-10}
+seed=${SOAK_SEED:-5}
+batches=$((50 / scale)); [ $batches -ge 2 ] || batches=2
+keys_per_batch=200
+resizes=$((100 / scale)); [ $resizes -ge 6 ] || resizes=6
+# Memory margins. The viewer makes its textures and display lists once at
+# start-up and allocates nothing per key, About opening or resize, so the
+# keys and About openings may add at most 1 MB (allocator slack). Resizes
+# make Mesa and Wine reallocate the window's colour and depth buffers; the
+# heap may keep about one set of them at the largest size, the 1024 x 768
+# screen's (front and back colour, depth: 12 bytes a pixel, 9 MB). A lost
+# texture per About opening (192 KB and more) or per resize shows above that.
+keys_margin=$((1024 * 1024))
+resize_margin=$((1024 * 768 * 12))
+
+run=$WORK/soak
+rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+start_inspector
+
+max_ping=0
+pings=0
+slow_pings=0
+ping_viewer() {
+  local answer
+  answer=$(ask ping Vandrel)
+  pings=$((pings + 1))
+  if [ "${answer%% *}" != ms ]; then slow_pings=$((slow_pings + 1)); return; fi
+  local ms=${answer#ms }
+  [ "$ms" -gt $max_ping ] && max_ping=$ms
+  [ "$ms" -le 1000 ] || slow_pings=$((slow_pings + 1))
+}
+# Wine leaves the private-bytes counter of another process at 0, so the
+# figure is the viewer's private resident memory as Linux counts it
+# (RssAnon: heap and anonymous mappings that have been touched), in bytes.
+private_bytes() { awk '$1 == "RssAnon:" { print $2 * 1024 }' "/proc/$VIEWER_PID/status"; }
+# Waits (at most 20 s) until no window has the caption "About OpenGL".
+about_gone() {
+  for _ in $(seq 200); do
+    [ "$(ask count About OpenGL)" = "count 0" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+check "the window opens" start_viewer "$run"
+read -r _ _ cw ch < <(client_geometry Vandrel)
+shot "$WORK/start.png" Vandrel
+memory_start=$(private_bytes)
+echo "    client ${cw}x${ch}, private bytes after start-up: $memory_start ($(ask memory Vandrel))"
+check "the memory figure can be read" test "${memory_start:-0}" -gt 0
+
+echo "# $((batches * keys_per_batch)) key-down messages in $batches batches, each ended by About"
+# The viewer's own rule: a step of 5, then truncation modulo 360 keeping the sign.
+angle_x=0 angle_y=0
+others=abcdefghijklmnopqrstuwxyz0123456789  # no "v": it stands for Down
+RANDOM=$seed
+about_opened=0 about_closed=0 keys_posted=0
+for ((b = 0; b < batches; b++)); do
+  sequence=
+  for ((k = 0; k < keys_per_batch; k++)); do
+    r=$((RANDOM % 10))
+    case $r in
+      0 | 1) sequence+='<'; angle_y=$(((angle_y - 5) % 360)) ;;
+      2 | 3) sequence+='>'; angle_y=$(((angle_y + 5) % 360)) ;;
+      4) sequence+='^'; angle_x=$(((angle_x - 5) % 360)) ;;
+      5) sequence+='v'; angle_x=$(((angle_x + 5) % 360)) ;;
+      *) sequence+=${others:$((RANDOM % ${#others})):1} ;;
+    esac
+  done
+  answer=$(ask keys "$sequence" Vandrel)
+  keys_posted=$((keys_posted + ${answer#posted }))
+  ping_viewer
+  # Posted messages are handled in order, so the dialog opens only after
+  # every key of the batch has been handled.
+  ask command 40002 Vandrel >/dev/null
+  [ "$(ask wait 20 About OpenGL)" = ok ] && about_opened=$((about_opened + 1))
+  ping_viewer
+  ask command 1 About OpenGL >/dev/null
+  about_gone && about_closed=$((about_closed + 1))
+  if [ $b -eq 0 ]; then
+    # Part way: the window against a native render at the angles tracked here.
+    echo "    after the first batch: angles ($angle_x, $angle_y)"
+    shot "$WORK/middle.png" Vandrel
+    "$RENDER_FRAME" "$cw" "$ch" "$angle_x" "$angle_y" "$WORK/middle-native.ppm" "$run" &&
+      convert "$WORK/middle-native.ppm" "$WORK/middle-native.png"
+    diff=$(differing "$WORK/middle.png" "$WORK/middle-native.png")
+    check "part way, the window matches a native render at ($angle_x, $angle_y) ($diff pixels differ)" \
+      test $((diff * 200)) -lt $((cw * ch))
+  fi
+done
+echo "    keys posted: $keys_posted, About opened $about_opened and closed $about_closed times"
+check "every key was posted" test "$keys_posted" -eq $((batches * keys_per_batch))
+check "About opened and closed after every batch" test "$about_opened:$about_closed" = "$batches:$batches"
+check "the tracked angles are whole multiples of 5 within 355 ($angle_x, $angle_y)" \
+  test $((angle_x % 5)) -eq 0 -a $((angle_y % 5)) -eq 0 -a ${angle_x#-} -le 355 -a ${angle_y#-} -le 355
+
+# Matching turns: back to (0, 0) by as many presses as the angles say.
+back=
+for ((i = 0; i < ${angle_y#-} / 5; i++)); do [ "$angle_y" -gt 0 ] && back+='<' || back+='>'; done
+for ((i = 0; i < ${angle_x#-} / 5; i++)); do [ "$angle_x" -gt 0 ] && back+='^' || back+='v'; done
+[ -n "$back" ] && ask keys "$back" Vandrel >/dev/null
+ping_viewer
+shot "$WORK/turned-back.png" Vandrel
+check "after ${#back} matching turns the picture is the start picture again" \
+  test "$(differing "$WORK/start.png" "$WORK/turned-back.png")" -eq 0
+
+memory_keys=$(private_bytes)
+echo "    private bytes after the keys and About openings: $memory_keys"
+echo "# $resizes resizes with minimize, restore and maximize"
+minimized_zero=0
+for ((i = 0; i < resizes; i++)); do
+  case $((i % 10)) in
+    3) ask show minimize Vandrel >/dev/null
+       read -r _ _ w h < <(client_geometry Vandrel)
+       [ "$w:$h" = 0:0 ] && minimized_zero=$((minimized_zero + 1)) ;;
+    4 | 7) ask show restore Vandrel >/dev/null ;;
+    6) ask show maximize Vandrel >/dev/null ;;
+    *) ask size $((120 + RANDOM % 780)) $((120 + RANDOM % 580)) Vandrel >/dev/null ;;
+  esac
+  ping_viewer
+done
+ask show restore Vandrel >/dev/null
+ask size 400 400 Vandrel >/dev/null
+ask move 50 50 Vandrel >/dev/null
+ping_viewer
+check "minimizing gives a 0 x 0 client area ($minimized_zero times)" test $minimized_zero -ge 1
+check "the outer rectangle is (50, 50, 450, 450) again" test "$(ask rect Vandrel | grep ^window)" = "window 50 50 450 450"
+shot "$WORK/resized-back.png" Vandrel
+check "at its first size the picture is the start picture again" \
+  test "$(differing "$WORK/start.png" "$WORK/resized-back.png")" -eq 0
+
+memory_end=$(private_bytes)
+echo "    at the end: $(ask memory Vandrel)"
+growth=$((memory_end - memory_start))
+echo "    pings: $pings, slowest ${max_ping} ms; private bytes: start $memory_start, end $memory_end (growth $growth)"
+check "every round trip answered within 1000 ms (slowest $max_ping ms)" test $slow_pings -eq 0
+check "keys and About openings left private bytes within 1 MB ($((memory_keys - memory_start)))" \
+  test $((memory_keys - memory_start)) -le $keys_margin
+check "after the run, private bytes are within 1 MB and one set of largest buffers of start-up ($growth)" \
+  test "$growth" -le $((keys_margin + resize_margin))
+
+echo "# the close request"
+ask close Vandrel >/dev/null
+wait_viewer
+check "the close request ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+echo "soak figures: keys $keys_posted, resizes $resizes, About openings $about_opened, max ping ${max_ping} ms, memory start $memory_start end $memory_end bytes"
+
+finish

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Start-up faults: each case in its own working folder; in every one the
+# window opens, draws, answers the menu (About by Alt+H A, closed by OK)
+# and File > Exit ends it with exit code 0. Then two copies at once.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+# write_bmp FILE WIDTH HEIGHT BITCOUNT SIZEIMAGE BITS_BYTES: a BMP with a
+# 40-byte information header (and a 256-entry grey palette for 8 bits),
+# the pixel bytes all 0x90 (a light grey).
+le() {  # le VALUE BYTES: little-endian bytes as printf escapes
+  local v=$1 i out=
+  for ((i = 0; i < $2; i++)); do out+=$(printf '\\x%02x' $(((v >> (8 * i)) & 255))); done
+  printf '%s' "$out"
+}
+write_bmp() {
+  local file=$1 width=$2 height=$3 bit_count=$4 size_image=$5 bits=$6 palette=0
+  [ "$bit_count" -eq 8 ] && palette=1024
+  local off=$((54 + palette))
+  {
+    printf "BM$(le $((off + bits)) 4)$(le 0 4)$(le $off 4)"
+    printf "$(le 40 4)$(le "$width" 4)$(le "$height" 4)$(le 1 2)$(le "$bit_count" 2)"
+    printf "$(le 0 4)$(le "$size_image" 4)$(le 0 16)"
+    for ((i = 0; i < palette / 4; i++)); do printf "$(le $((i * 0x010101)) 4)"; done
+    head -c "$bits" /dev/zero | tr '\0' '\220'
+  } >"$file"
+}
+# A good 64 x 64 24-bit picture.
+good_bmp() { write_bmp "$1" 64 64 24 0 $((64 * 64 * 3)); }
+fresh_case() {  # fresh_case NAME: a folder with the four good pictures
+  local name
+  case_dir=$WORK/$1
+  rm -rf "$case_dir" && mkdir -p "$case_dir"
+  for name in sky water grass rock; do good_bmp "$case_dir/$name.bmp"; done
+}
+lit() { test "$(convert "$1" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1; }
+# error_line: the About dialog's first error line (control 1007).
+# The window may be found before its texts are set: ask again for a while.
+error_line() {
+  local line
+  for _ in $(seq 20); do
+    line=$(ask controls About OpenGL | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-)
+    [ -n "$line" ] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$line"
+}
+dialog_closed() {
+  for _ in $(seq 50); do
+    [ "$(ask count About OpenGL)" = "count 0" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# run_case NAME EXPECTED_ERROR_LINE: the whole round in case_dir.
+run_case() {
+  echo "# $1"
+  if ! check "$1: the window opens" start_viewer "$case_dir"; then return; fi
+  shot "$WORK/$1.png" Vandrel
+  check "$1: it draws" lit "$WORK/$1.png"
+  key alt+h a
+  check "$1: Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok
+  local line
+  line=$(error_line)
+  echo "    error line: $line"
+  check "$1: the error line reads \"$2\"" test "$line" = "$2"
+  ask command 1 About OpenGL >/dev/null  # the OK button
+  check "$1: OK closes About" dialog_closed
+  key alt+f x
+  wait_viewer
+  check "$1: File > Exit ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+}
+
+# NOTE: a texture that did not load leaves its list name 0, which the frame
+# passes to glCallList all the same; Mesa records GL_INVALID_VALUE for list
+# 0, so About then shows "invalid value" where every list was made it shows
+# "no error".
+missing="invalid value"
+start_inspector
+
+case_dir=$WORK/no-pictures
+rm -rf "$case_dir" && mkdir -p "$case_dir"
+run_case no-pictures "$missing"
+
+for name in sky water grass rock; do
+  fresh_case "no-$name"
+  rm "$case_dir/$name.bmp"
+  run_case "no-$name" "$missing"
+done
+
+fresh_case empty-file
+: >"$case_dir/water.bmp"
+run_case empty-file "$missing"
+
+fresh_case folder
+rm "$case_dir/water.bmp" && mkdir "$case_dir/water.bmp"
+run_case folder "$missing"
+
+# Sides of 2^31 - 1 with biSizeImage 0: the computed size is far beyond
+# 32 bits, and only 12 bytes of bits follow.
+fresh_case forged-size
+write_bmp "$case_dir/grass.bmp" 2147483647 2147483647 24 0 12
+run_case forged-size "$missing"
+
+# An 8-bit picture is read, and gives an all-zero (black) texture.
+fresh_case eight-bit
+write_bmp "$case_dir/rock.bmp" 64 64 8 0 $((64 * 64))
+run_case eight-bit "no error"
+
+# Sides of 100 x 60. NOTE: OpenGL 1.1 refuses such sides with
+# GL_INVALID_VALUE, but Mesa has ARB_texture_non_power_of_two and takes them,
+# so under Mesa the texture loads and About shows no error.
+fresh_case not-power-of-two
+write_bmp "$case_dir/sky.bmp" 100 60 24 0 $((300 * 60))
+run_case not-power-of-two "no error"
+
+echo "# two copies at once"
+fresh_case two-copies
+check "the first copy opens" start_viewer "$case_dir"
+first_pid=$VIEWER_PID
+(cd "$case_dir" && exec "$VANDREL_WINE" "$VANDREL_EXE" >/dev/null 2>&1) &
+second_pid=$!
+for _ in $(seq 300); do [ "$(ask count Vandrel)" = "count 2" ] && break; sleep 0.1; done
+check "both copies have their own window" test "$(ask count Vandrel)" = "count 2"
+check "a copy answers a round trip" test "$(ask ping Vandrel | cut -d' ' -f1)" = ms
+shot "$WORK/two-copies.png" Vandrel
+check "the front copy draws" lit "$WORK/two-copies.png"
+key alt+f x
+for _ in $(seq 100); do [ "$(ask count Vandrel)" = "count 1" ] && break; sleep 0.1; done
+check "File > Exit ends one copy, the other stays" test "$(ask count Vandrel)" = "count 1"
+check "the other copy still answers" test "$(ask ping Vandrel | cut -d' ' -f1)" = ms
+key alt+f x
+VIEWER_PID=$first_pid wait_viewer
+first_rc=$VIEWER_RC
+VIEWER_PID=$second_pid wait_viewer
+check "both copies exit with code 0 (got $first_rc and $VIEWER_RC)" test "$first_rc:$VIEWER_RC" = 0:0
+
+finish
