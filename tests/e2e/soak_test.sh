@@ -59,6 +59,8 @@ about_gone() {
 check "the window opens" start_viewer "$run"
 read -r _ _ cw ch < <(client_geometry Vandrel)
 shot "$WORK/start.png" Vandrel
+check "the start picture is not blank" \
+  test "$(convert "$WORK/start.png" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1
 memory_start=$(private_bytes)
 echo "    client ${cw}x${ch}, private bytes after start-up: $memory_start ($(ask memory Vandrel))"
 check "the memory figure can be read" test "${memory_start:-0}" -gt 0
