@@ -11,7 +11,7 @@ if [ "$want" != build ]; then
   pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth)
 fi
 if [ "$want" = test ]; then
-  pkgs+=(clang libclang-rt-14-dev valgrind)
+  pkgs+=(clang libclang-rt-14-dev valgrind g++-multilib qemu-user-static)
 fi
 if [ "$want" = bench ]; then
   pkgs+=(libstb-dev)

@@ -20,6 +20,11 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize
 
+step "BMP reader tests at 32-bit width (i386 Linux; qemu where the kernel runs no 32-bit code)"
+cmake -S tests/reader32 -B build/reader32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake" >/dev/null
+cmake --build build/reader32 -j2
+(cd build/reader32 && ctest --output-on-failure)
+
 step "32-bit Windows build (Vandrel.exe, PE32 i386)"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw
