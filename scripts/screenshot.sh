@@ -16,7 +16,9 @@ export WORK=$root/build/screenshot OUT=$out RUN_DIR=$root/run
   . "'"$root"'/tests/e2e/lib.sh"
   start_inspector
   start_viewer "$RUN_DIR"
-  key Left Left Left Left Left Up Up Up Up
+  # Posted key-downs: 25 degrees left, then 30 degrees up.
+  for _ in 1 2 3 4 5; do ask key 0x25 Vandrel >/dev/null; done
+  for _ in 1 2 3 4 5 6; do ask key 0x26 Vandrel >/dev/null; done
   sleep 1
   read -r l t r b < <(ask rect Vandrel | awk "\$1 == \"window\" { print \$2, \$3, \$4, \$5 }")
   import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$OUT"
