@@ -72,11 +72,15 @@ fi
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "making the Wine prefix $WINEPREFIX (once; slow under emulation)" >&2
+  echo "making the Wine prefix $WINEPREFIX (once)" >&2
   "$VANDREL_WINE" wineboot -i >/dev/null 2>&1
   $wineserver -w
 fi
-# One persistent server for the whole run keeps later starts short.
+# One persistent server for the whole run keeps later starts short. Wine's
+# own background processes (services, device drivers) are started here, with
+# their output going nowhere: started by a test's program instead, they would
+# inherit its output pipe and keep CTest waiting for it to close.
 $wineserver -p >/dev/null 2>&1 || true
+"$VANDREL_WINE" wineboot >/dev/null 2>&1 </dev/null || true
 
 "$@"
