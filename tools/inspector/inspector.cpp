@@ -3,18 +3,18 @@
 // per line, and answers each with one or more lines ending in "." alone, so
 // a test keeps one Wine process for the whole run.
 //
-//   wait TITLE SECONDS      -> "ok" once a top-level window with that caption exists
+//   wait SECONDS TITLE      -> "ok" once a top-level window with that caption exists
 //   rect TITLE              -> "window L T R B" and "client L T R B" (screen coordinates)
 //   menu TITLE              -> "menu present" when the window has a menu bar
 //   menutemplate ID FILE    -> menu resource ID in FILE, one line per item:
 //                              "item flags=F [id=N] TEXT", sub-items indented
-//   key TITLE VK            -> posts WM_KEYDOWN with that virtual-key code
-//   command TITLE ID        -> posts WM_COMMAND with that identifier
+//   key VK TITLE            -> posts WM_KEYDOWN with that virtual-key code
+//   command ID TITLE        -> posts WM_COMMAND with that identifier
 //   close TITLE             -> posts WM_CLOSE
 //   move X Y TITLE          -> moves the window's top-left corner to (X, Y)
 //   ping TITLE              -> "ms N": round trip of a message through its queue
 //   controls TITLE          -> one line per child: "control ID CLASS STYLE L T R B TEXT"
-//   template FILE ID        -> the dialog template of resource ID in FILE, decoded
+//   template ID FILE        -> the dialog template of resource ID in FILE, decoded
 //   memory TITLE            -> "private BYTES working BYTES" of the window's process
 //   shown SECONDS TITLE     -> "ok" once the window exists and its client area on
 //                              the screen holds a pixel that is not black
