@@ -23,7 +23,16 @@ fi
 mkdir -p run
 cp textures/*.bmp run/
 cd run
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no DISPLAY: Vandrel runs in a private Xvfb display; a picture of it goes to run/screen.png" >&2
+  echo "(end it with Ctrl+C)" >&2
+fi
 rc=0
-"$root/scripts/with-wine.sh" --visible bash -c 'exec "$VANDREL_WINE" "$0"' "$exe" || rc=$?
+"$root/scripts/with-wine.sh" --visible bash -c '
+  "$VANDREL_WINE" "$0" & viewer=$!
+  if [ -n "${VANDREL_PRIVATE_DISPLAY:-}" ]; then
+    sleep 8 && import -window root screen.png && echo "picture: run/screen.png" >&2 &
+  fi
+  wait $viewer' "$exe" || rc=$?
 echo "Vandrel exited with code $rc"
 exit $rc

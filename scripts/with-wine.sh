@@ -58,7 +58,7 @@ if [ $use_own_display = 1 ]; then
   [ -n "${lock_dir:-}" ] || { echo "no free X display number" >&2; exit 1; }
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
-  export DISPLAY=":$n"
+  export DISPLAY=":$n" VANDREL_PRIVATE_DISPLAY=1
   for _ in $(seq 100); do
     xdpyinfo >/dev/null 2>&1 && break
     sleep 0.1
