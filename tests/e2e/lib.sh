@@ -82,3 +82,13 @@ key() {  # key KEYSYM...: real X key presses to the viewer's window
   xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
   xdotool key --delay 30 "$@"
 }
+
+# about_closed [SECONDS]: waits (default 20 s) until no window has the
+# caption "About OpenGL".
+about_closed() {
+  for _ in $(seq $(( ${1:-20} * 10 ))); do
+    [ "$(ask count About OpenGL)" = "count 0" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}

@@ -47,14 +47,6 @@ ping_viewer() {
 # figure is the viewer's private resident memory as Linux counts it
 # (RssAnon: heap and anonymous mappings that have been touched), in bytes.
 private_bytes() { awk '$1 == "RssAnon:" { print $2 * 1024 }' "/proc/$VIEWER_PID/status"; }
-# Waits (at most 20 s) until no window has the caption "About OpenGL".
-about_gone() {
-  for _ in $(seq 200); do
-    [ "$(ask count About OpenGL)" = "count 0" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 check "the window opens" start_viewer "$run"
 read -r _ _ cw ch < <(client_geometry Vandrel)
@@ -70,7 +62,7 @@ echo "# $((batches * keys_per_batch)) key-down messages in $batches batches, eac
 angle_x=0 angle_y=0
 others=abcdefghijklmnopqrstuwxyz0123456789  # no "v": it stands for Down
 RANDOM=$seed
-about_opened=0 about_closed=0 keys_posted=0
+openings=0 closings=0 keys_posted=0
 for ((b = 0; b < batches; b++)); do
   sequence=
   for ((k = 0; k < keys_per_batch; k++)); do
@@ -89,10 +81,10 @@ for ((b = 0; b < batches; b++)); do
   # Posted messages are handled in order, so the dialog opens only after
   # every key of the batch has been handled.
   ask command 40002 Vandrel >/dev/null
-  [ "$(ask wait 20 About OpenGL)" = ok ] && about_opened=$((about_opened + 1))
+  [ "$(ask wait 20 About OpenGL)" = ok ] && openings=$((openings + 1))
   ping_viewer
   ask command 1 About OpenGL >/dev/null
-  about_gone && about_closed=$((about_closed + 1))
+  about_closed && closings=$((closings + 1))
   if [ $b -eq 0 ]; then
     # Part way: the window against a native render at the angles tracked here.
     echo "    after the first batch: angles ($angle_x, $angle_y)"
@@ -104,9 +96,9 @@ for ((b = 0; b < batches; b++)); do
       test $((diff * 200)) -lt $((cw * ch))
   fi
 done
-echo "    keys posted: $keys_posted, About opened $about_opened and closed $about_closed times"
+echo "    keys posted: $keys_posted, About opened $openings and closed $closings times"
 check "every key was posted" test "$keys_posted" -eq $((batches * keys_per_batch))
-check "About opened and closed after every batch" test "$about_opened:$about_closed" = "$batches:$batches"
+check "About opened and closed after every batch" test "$openings:$closings" = "$batches:$batches"
 check "the tracked angles are whole multiples of 5 within 355 ($angle_x, $angle_y)" \
   test $((angle_x % 5)) -eq 0 -a $((angle_y % 5)) -eq 0 -a ${angle_x#-} -le 355 -a ${angle_y#-} -le 355
 
@@ -159,6 +151,6 @@ echo "# the close request"
 ask close Vandrel >/dev/null
 wait_viewer
 check "the close request ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
-echo "soak figures: keys $keys_posted, resizes $resizes, About openings $about_opened, max ping ${max_ping} ms, memory start $memory_start end $memory_end bytes"
+echo "soak figures: keys $keys_posted, resizes $resizes, About openings $openings, max ping ${max_ping} ms, memory start $memory_start end $memory_end bytes"
 
 finish

@@ -45,13 +45,6 @@ error_line() {
   done
   printf '%s\n' "$line"
 }
-dialog_closed() {
-  for _ in $(seq 50); do
-    [ "$(ask count About OpenGL)" = "count 0" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # run_case NAME EXPECTED_ERROR_LINE: the whole round in case_dir.
 run_case() {
@@ -66,7 +59,7 @@ run_case() {
   echo "    error line: $line"
   check "$1: the error line reads \"$2\"" test "$line" = "$2"
   ask command 1 About OpenGL >/dev/null  # the OK button
-  check "$1: OK closes About" dialog_closed
+  check "$1: OK closes About" about_closed 5
   key alt+f x
   wait_viewer
   check "$1: File > Exit ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
