@@ -49,6 +49,10 @@ struct BmpInfo {
     BmpRgbQuad bmiColors[1];
 };
 
+// The largest block the reader or the converter obtains: sizes beyond a
+// signed 32-bit value are refused, whatever the width of size_t.
+const int64_t largestBlock = INT32_MAX;
+
 const uint16_t bmpMagic = 0x4D42;  // the bytes 'B', 'M'
 const uint32_t bmpCompressionNone = 0;  // BI_RGB
 

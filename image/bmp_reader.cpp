@@ -8,7 +8,6 @@
 
 namespace {
 
-const int64_t largestBlock = INT32_MAX;
 const int64_t fileHeaderSize = 14;
 
 // Bytes of pixel bits when biSizeImage is 0: rows padded to 4 bytes, a

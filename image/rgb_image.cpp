@@ -5,8 +5,6 @@
 
 namespace {
 
-const int64_t largestBlock = INT32_MAX;
-
 // Width × 3 rounded up to a multiple of 4, or -1 beyond 32 bits.
 int64_t rgbStride(int32_t width)
 {

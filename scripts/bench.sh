@@ -14,10 +14,11 @@ scripts/install-deps.sh bench
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target bench >/dev/null
-if scripts/can-run-32bit.sh; then
-  windows=mingw arch="i686 build, 32-bit Wine"
+windows=$(scripts/windows-preset.sh)
+if [ "$windows" = mingw ]; then
+  arch="i686 build, 32-bit Wine"
 else
-  windows=mingw64 arch="x86_64 build, 64-bit Wine (this kernel runs no 32-bit code)"
+  arch="x86_64 build, 64-bit Wine (this kernel runs no 32-bit code)"
 fi
 cmake --preset "$windows" >/dev/null
 cmake --build --preset "$windows" --target Vandrel inspector minimal_gl >/dev/null

@@ -9,16 +9,15 @@ cd "$root"
 scripts/install-deps.sh run
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw
-if scripts/can-run-32bit.sh; then
-  exe=$root/build/mingw/app/Vandrel.exe
-else
+windows=$(scripts/windows-preset.sh)
+if [ "$windows" = mingw64 ]; then
   # 32-bit Wine cannot start on a kernel without IA-32 emulation; the same
   # program built for 64-bit Windows runs instead.
   echo "note: this machine cannot run 32-bit programs; launching the x86_64 build" >&2
   cmake --preset mingw64 >/dev/null
   cmake --build --preset mingw64 --target Vandrel
-  exe=$root/build/mingw64/app/Vandrel.exe
 fi
+exe=$root/build/$windows/app/Vandrel.exe
 
 mkdir -p run
 cp textures/*.bmp run/

@@ -5,9 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/docs/screenshot.png}")
-build=build/mingw
 scripts_dir=$root/scripts
-"$scripts_dir/can-run-32bit.sh" || build=build/mingw64
+build=build/$("$scripts_dir/windows-preset.sh")
 mkdir -p "$(dirname "$out")" "$root/run"
 cp "$root"/textures/*.bmp "$root/run/"
 export VANDREL_EXE=$root/$build/app/Vandrel.exe INSPECTOR_EXE=$root/$build/tools/inspector/inspector.exe

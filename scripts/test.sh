@@ -31,13 +31,11 @@ cmake --build --preset mingw
 file build/mingw/app/Vandrel.exe | grep -q 'PE32 executable (GUI) Intel 80386' || {
   echo "Vandrel.exe is not a PE32 GUI executable for i386" >&2; exit 1; }
 
-if scripts/can-run-32bit.sh; then
-  windows=mingw
-else
+windows=$(scripts/windows-preset.sh)
+if [ "$windows" = mingw64 ]; then
   # This kernel runs no 32-bit code, so 32-bit Wine cannot start here: the
   # same sources are tested as a 64-bit build under 64-bit Wine instead.
   echo "note: this machine cannot run 32-bit programs; running the Windows tests on the x86_64 build"
-  windows=mingw64
   cmake --preset mingw64 >/dev/null
   cmake --build --preset mingw64
 fi
