@@ -80,11 +80,19 @@ static_assert(sizeof(BmpRgbQuad) == 4, "colour table entry size");
 static_assert(sizeof(BmpInfo) == 44, "BITMAPINFO size");
 static_assert(offsetof(BmpInfo, bmiColors) == 40, "colour table offset");
 
-// The information header at the start of a header block, copied out so that
-// no field is read through a misaligned or differently typed pointer.
+// The reader and the converter use only the fields up to biSizeImage, so a
+// header block needs no more than these first 24 bytes of an information
+// header; what follows them (the rest of a longer header, a colour table) is
+// carried along unread.
+const size_t bmpInfoHeaderBytesUsed = offsetof(BmpInfoHeader, biSizeImage) + sizeof(uint32_t);
+static_assert(bmpInfoHeaderBytesUsed == 24, "fields read from the header block");
+
+// The fields we use from the start of a header block of at least
+// bmpInfoHeaderBytesUsed bytes, copied out so that no field is read through a
+// misaligned or differently typed pointer; the fields after them are zero.
 inline BmpInfoHeader bmpInfoHeader(const BmpInfo* info)
 {
-    BmpInfoHeader header;
-    std::memcpy(&header, info, sizeof header);
+    BmpInfoHeader header{};
+    std::memcpy(&header, info, bmpInfoHeaderBytesUsed);
     return header;
 }

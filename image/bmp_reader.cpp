@@ -23,15 +23,13 @@ int64_t computedImageSize(const BmpInfoHeader& header)
     return size < 0 || size > largestBlock ? -1 : size;
 }
 
-// Bytes of the bits block, or -1 when the file is refused. A header block
-// shorter than an information header, or one that says it is an older,
-// shorter kind (biSize below 40), is refused because its fields are not where
-// we read them. A 24-bit uncompressed image whose given biSizeImage does not
-// cover the rows the converter reads is refused rather than read past.
+// Bytes of the bits block, or -1 when the file is refused. biSize is not
+// looked at: only the fields up to biSizeImage are read, whatever kind of
+// header the file says it has. A 24-bit uncompressed image whose given
+// biSizeImage does not cover the rows the converter reads is refused rather
+// than read past.
 int64_t imageSize(const BmpInfoHeader& header)
 {
-    if (header.biSize < sizeof(BmpInfoHeader))
-        return -1;
     const int64_t size = header.biSizeImage != 0 ? header.biSizeImage : computedImageSize(header);
     if (size < 0 || size > largestBlock || size < bgrBytesRead(header))
         return -1;
@@ -56,8 +54,10 @@ unsigned char* readBmpStream(FILE* file, BmpInfo** info)
     if (fileHeader.bfType != bmpMagic)
         return nullptr;
 
+    // A header block too short to hold the fields we read is refused, so no
+    // field is ever read past its end.
     const int64_t headerSize = static_cast<int64_t>(fileHeader.bfOffBits) - fileHeaderSize;
-    if (headerSize < static_cast<int64_t>(sizeof(BmpInfoHeader)) || headerSize > largestBlock)
+    if (headerSize < static_cast<int64_t>(bmpInfoHeaderBytesUsed) || headerSize > largestBlock)
         return nullptr;
     BmpInfo* header = static_cast<BmpInfo*>(allocateBlock(headerSize));
     if (!header)
