@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <sys/inotify.h>
@@ -273,6 +274,44 @@ const LoaderCase loaderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texture, Loader, ::testing::ValuesIn(loaderCases));
+
+// Whether this context holds to OpenGL 1.1, where texture sides must be powers
+// of two. The test runs twice: as Mesa comes, and held to 1.1 by its override
+// variables; VANDREL_EXPECT_GL11 says which run this is, so a run that
+// silently got the wrong profile fails instead of testing the other branch.
+bool heldToGl11()
+{
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const std::string extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool gl11 = version.rfind("1.1", 0) == 0 && extensions.find("GL_ARB_texture_non_power_of_two") == std::string::npos;
+    const bool expected = std::getenv("VANDREL_EXPECT_GL11") != nullptr;
+    EXPECT_EQ(gl11, expected) << "GL_VERSION " << version;
+    return gl11;
+}
+
+TEST_F(GlTest, SidesThatAreNotPowersOfTwoAreAnErrorOnlyUnderOpenGL11)
+{
+    const bool gl11 = heldToGl11();
+    writeBmp("picture.bmp", gradientBmp(6, 3));
+    EXPECT_EQ(loadBmpTexture("picture.bmp"), 0) << "the loader does not look at OpenGL's errors";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(gl11 ? GL_INVALID_VALUE : GL_NO_ERROR));
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 0), gl11 ? 0 : 6);
+
+    // The scene's list records the same error each time it is called, and
+    // leaves the texture that was current before it.
+    writeSceneFiles();
+    writeBmp("water.bmp", gradientBmp(6, 3));
+    compileTextureLists();
+    ASSERT_NE(appState.rockList, 0u);
+    glCallList(appState.skyList);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glCallList(appState.waterList);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(gl11 ? GL_INVALID_VALUE : GL_NO_ERROR));
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 0), gl11 ? 4 : 6);
+    if (gl11) {
+        EXPECT_EQ(textureTexels(GL_TEXTURE_2D).at(0), sceneFiles[0].colour) << "still the sky's picture";
+    }
+}
 
 TEST_F(GlTest, LoadersOnAFileThatFailsChangeNoState)
 {
