@@ -8,10 +8,13 @@ want=${1:-test}
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick)
 if [ "$want" != build ]; then
-  pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth)
+  # Wine's OpenGL is the host's Mesa: both word widths, named here because
+  # wine32 and wine64 only recommend them.
+  pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth
+         libgl1 libglx-mesa0 libgl1-mesa-dri libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
 fi
 if [ "$want" = test ]; then
-  pkgs+=(clang libclang-rt-14-dev valgrind g++-multilib qemu-user-static)
+  pkgs+=(file clang libclang-rt-14-dev valgrind g++-multilib qemu-user-static)
 fi
 if [ "$want" = bench ]; then
   pkgs+=(libstb-dev)

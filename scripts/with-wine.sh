@@ -28,6 +28,19 @@ else
 fi
 wineserver=/usr/lib/wine/wineserver64
 [ -x $wineserver ] || wineserver=wineserver
+# Wine's OpenGL is the host's Mesa, of Wine's own word width. Without it a
+# window gets no pixel format and a GL program spins or draws nothing, so
+# stop here and say what is missing.
+if [ "$WINEARCH" = win64 ]; then gl_dir=/usr/lib/x86_64-linux-gnu gl_arch=amd64; else gl_dir=/usr/lib/i386-linux-gnu gl_arch=i386; fi
+gl_missing=()
+[ -e $gl_dir/libGL.so.1 ] || gl_missing+=("libgl1:$gl_arch ($gl_dir/libGL.so.1)")
+[ -e $gl_dir/libGLX_mesa.so.0 ] || gl_missing+=("libglx-mesa0:$gl_arch ($gl_dir/libGLX_mesa.so.0)")
+[ -e $gl_dir/dri/swrast_dri.so ] || gl_missing+=("libgl1-mesa-dri:$gl_arch ($gl_dir/dri/swrast_dri.so)")
+if [ ${#gl_missing[@]} -gt 0 ]; then
+  echo "no OpenGL for $WINEARCH Wine: missing ${gl_missing[*]}; run scripts/install-deps.sh" >&2
+  exit 1
+fi
+
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Mesa's software rasterizer behind Wine's GLX; one thread is enough here.

@@ -66,8 +66,9 @@ run_case() {
 }
 
 # NOTE: a texture that did not load leaves its list name 0, which the frame
-# passes to glCallList all the same; Mesa records GL_INVALID_VALUE for list
-# 0, so About then shows "invalid value" where every list was made it shows
+# passes to glCallList all the same. OpenGL 1.1 ignores list 0, but Mesa
+# records GL_INVALID_VALUE for it (no setting makes it do otherwise), so
+# About then shows "invalid value" where every list was made it shows
 # "no error".
 missing="invalid value"
 start_inspector
@@ -101,12 +102,11 @@ fresh_case eight-bit
 write_bmp "$case_dir/rock.bmp" 64 64 8 0 $((64 * 64))
 run_case eight-bit "no error"
 
-# Sides of 100 x 60. NOTE: OpenGL 1.1 refuses such sides with
-# GL_INVALID_VALUE, but Mesa has ARB_texture_non_power_of_two and takes them,
-# so under Mesa the texture loads and About shows no error.
+# Sides of 100 x 60: OpenGL 1.1 refuses them with GL_INVALID_VALUE each time
+# the sky's list runs, so after a frame About shows that error.
 fresh_case not-power-of-two
 write_bmp "$case_dir/sky.bmp" 100 60 24 0 $((300 * 60))
-run_case not-power-of-two "no error"
+run_case not-power-of-two "invalid value"
 
 echo "# two copies at once"
 fresh_case two-copies

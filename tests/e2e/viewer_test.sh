@@ -51,6 +51,8 @@ controls=$(ask controls About OpenGL)
 echo "$controls" | sed 's/^/    /'
 vendor=$(echo "$controls" | awk '$1 == "control" && $2 == 1000' | cut -d' ' -f9-)
 check "vendor line shows the Mesa vendor ($vendor)" grep -q Mesa <<<"$vendor"
+version=$(echo "$controls" | awk '$1 == "control" && $2 == 1002' | cut -d' ' -f9-)
+check "version line reads OpenGL 1.1 ($version)" grep -q '^1\.1\b' <<<"$version"
 check "first error line is GLU's text for no error" test "$(echo "$controls" | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-)" = "no error"
 check "22 controls" test "$(echo "$controls" | grep -c '^control')" -eq 22
 ask move 600 300 About OpenGL >/dev/null

@@ -15,9 +15,14 @@ namespace {
 
 struct DialogSnapshot {
     bool seen = false;
+    bool openAfterEscape = false;
     std::string caption;
     std::string texts[13];  // controls 1000 to 1012
 };
+
+// How the timer below ends the dialog once it has read it.
+enum class Ending { okButton, closeRequest };
+Ending ending = Ending::okButton;
 
 DialogSnapshot snapshot;
 
@@ -40,15 +45,19 @@ void CALLBACK readAndClose(HWND, UINT, UINT_PTR timer, DWORD)
     snapshot.caption = caption;
     for (int id = 1000; id <= 1012; ++id)
         snapshot.texts[id - 1000] = controlText(dialog, id);
-    // Esc must not end it; OK must.
+    // Esc arrives as IDCANCEL and must leave the dialog open.
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    if (IsWindow(dialog))
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    snapshot.openAfterEscape = IsWindow(dialog) && IsWindowVisible(dialog);
+    if (ending == Ending::okButton)
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    else
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
 }
 
 DialogSnapshot openAboutThroughTheMenuCommand(HWND window)
 {
     snapshot = DialogSnapshot{};
+    ending = Ending::okButton;
     SetTimer(nullptr, 0, 50, readAndClose);
     SendMessageA(window, WM_COMMAND, CMD_ABOUT, 0);  // returns when the dialog has ended
     return snapshot;
@@ -89,6 +98,22 @@ TEST_F(AboutDialog, ShowsTheImplementationStringsOfTheCurrentContext)
     EXPECT_EQ(dialog.texts[TEXT_GLU_VERSION - 1000], reinterpret_cast<const char*>(gluGetString(GLU_VERSION)));
     EXPECT_EQ(dialog.texts[4], "") << "there is no control 1004";
     EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(AboutDialog, EscapeLeavesItOpenWhileOkAndACloseRequestEndItWithResultOne)
+{
+    for (Ending way : {Ending::okButton, Ending::closeRequest}) {
+        snapshot = DialogSnapshot{};
+        ending = way;
+        SetTimer(nullptr, 0, 50, readAndClose);
+        INT_PTR result = DialogBoxParamA(appState.appInstance, MAKEINTRESOURCEA(DIALOG_ABOUT), window,
+                                         aboutDialogProc, 0);
+        const char* name = way == Ending::okButton ? "OK" : "close request";
+        ASSERT_TRUE(snapshot.seen) << name;
+        EXPECT_TRUE(snapshot.openAfterEscape) << name;
+        EXPECT_EQ(result, 1) << name;
+        EXPECT_EQ(FindWindowA("#32770", "About OpenGL"), nullptr) << name;
+    }
 }
 
 TEST_F(AboutDialog, NoPendingErrorShowsTheNoErrorTextOnTheFirstLineOnly)
