@@ -8,10 +8,17 @@ want=${1:-test}
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick)
 if [ "$want" != build ]; then
-  # Wine's OpenGL is the host's Mesa: both word widths, named here because
-  # wine32 and wine64 only recommend them.
-  pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth
-         libgl1 libglx-mesa0 libgl1-mesa-dri libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
+  pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth)
+  # What Wine only recommends but the viewer needs, for both word widths:
+  # OpenGL (the host's Mesa), the X extensions its display driver uses, and
+  # its own fonts for menus and dialogs.
+  for arch in amd64 i386; do
+    for p in libgl1 libglx-mesa0 libgl1-mesa-dri libxrender1 libxcursor1 libxi6 libxrandr2 \
+             libxinerama1 libxcomposite1 libxxf86vm1 libxfixes3; do
+      pkgs+=("$p:$arch")
+    done
+  done
+  pkgs+=(fonts-wine)
 fi
 if [ "$want" = test ]; then
   pkgs+=(file clang libclang-rt-14-dev valgrind g++-multilib qemu-user-static)
