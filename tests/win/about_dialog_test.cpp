@@ -15,7 +15,7 @@ namespace {
 
 struct DialogSnapshot {
     bool seen = false;
-    bool openAfterEscape = false;
+    bool openAfterEscape = false;  // still there a tick after Esc
     std::string caption;
     std::string texts[13];  // controls 1000 to 1012
 };
@@ -33,21 +33,26 @@ std::string controlText(HWND dialog, int id)
     return buffer;
 }
 
-void CALLBACK readAndClose(HWND, UINT, UINT_PTR timer, DWORD)
+// First tick: read the dialog and press Esc. EndDialog only marks a dialog
+// to end; its modal loop destroys it afterwards. So the next tick looks
+// again: only then would an Esc that ended it show. Then OK or a close
+// request ends it.
+void CALLBACK readAndClose(HWND, UINT, UINT_PTR, DWORD)
 {
     HWND dialog = FindWindowA("#32770", "About OpenGL");
     if (!dialog)
         return;
-    KillTimer(nullptr, timer);
-    snapshot.seen = true;
-    char caption[64] = "";
-    GetWindowTextA(dialog, caption, sizeof(caption));
-    snapshot.caption = caption;
-    for (int id = 1000; id <= 1012; ++id)
-        snapshot.texts[id - 1000] = controlText(dialog, id);
-    // Esc arrives as IDCANCEL and must leave the dialog open.
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    snapshot.openAfterEscape = IsWindow(dialog) && IsWindowVisible(dialog);
+    if (!snapshot.seen) {
+        snapshot.seen = true;
+        char caption[64] = "";
+        GetWindowTextA(dialog, caption, sizeof(caption));
+        snapshot.caption = caption;
+        for (int id = 1000; id <= 1012; ++id)
+            snapshot.texts[id - 1000] = controlText(dialog, id);
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    snapshot.openAfterEscape = true;
     if (ending == Ending::okButton)
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     else
@@ -58,8 +63,9 @@ DialogSnapshot openAboutThroughTheMenuCommand(HWND window)
 {
     snapshot = DialogSnapshot{};
     ending = Ending::okButton;
-    SetTimer(nullptr, 0, 50, readAndClose);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, readAndClose);
     SendMessageA(window, WM_COMMAND, CMD_ABOUT, 0);  // returns when the dialog has ended
+    KillTimer(nullptr, timer);
     return snapshot;
 }
 
@@ -105,9 +111,10 @@ TEST_F(AboutDialog, EscapeLeavesItOpenWhileOkAndACloseRequestEndItWithResultOne)
     for (Ending way : {Ending::okButton, Ending::closeRequest}) {
         snapshot = DialogSnapshot{};
         ending = way;
-        SetTimer(nullptr, 0, 50, readAndClose);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, readAndClose);
         INT_PTR result = DialogBoxParamA(appState.appInstance, MAKEINTRESOURCEA(DIALOG_ABOUT), window,
                                          aboutDialogProc, 0);
+        KillTimer(nullptr, timer);  // still running when Esc ended it early
         const char* name = way == Ending::okButton ? "OK" : "close request";
         ASSERT_TRUE(snapshot.seen) << name;
         EXPECT_TRUE(snapshot.openAfterEscape) << name;
