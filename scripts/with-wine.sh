@@ -77,10 +77,21 @@ if [ $use_own_display = 1 ]; then
     sleep 0.1
   done
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY" >&2; exit 1; }
-  # A window manager gives Wine's windows their caption and quick closes.
-  openbox --sm-disable >/dev/null 2>&1 &
+  # A window manager gives Wine's windows their caption and quick closes, and
+  # makes the window that keys are sent to the active one, as Wine expects
+  # for menu mnemonics. Wait until it has taken the screen.
+  openbox --sm-disable >"${TMPDIR:-/tmp}/vandrel-openbox-$n.log" 2>&1 &
   pids+=($!)
-  sleep 0.5
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "the window manager (openbox) did not start on $DISPLAY:" >&2
+    cat "${TMPDIR:-/tmp}/vandrel-openbox-$n.log" >&2
+    exit 1
+  fi
+  rm -f "${TMPDIR:-/tmp}/vandrel-openbox-$n.log"
 fi
 
 mkdir -p "$(dirname "$WINEPREFIX")"

@@ -63,12 +63,23 @@ wait_viewer() {
 client_geometry() {
   ask rect "$1" | awk '$1 == "client" { print $2, $3, $4 - $2, $5 - $3 }'
 }
-# shot FILE TITLE: the window's client area from the X screen, as PNG.
+# shot FILE TITLE: the window's client area from the X screen, as PNG, once
+# it has stopped changing: a loaded machine may still be drawing the frames
+# of the last keys.
 shot() {
   sleep "${SETTLE:-0.7}"
   local x y w h
   read -r x y w h < <(client_geometry "$2")
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$1"
+  for _ in $(seq 30); do
+    sleep 0.2
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$1.next.png"
+    if [ "$(differing "$1" "$1.next.png")" = 0 ]; then
+      rm -f "$1.next.png"
+      return 0
+    fi
+    mv "$1.next.png" "$1"
+  done
 }
 # differing FILE1 FILE2: count of pixels that differ by more than 8%.
 differing() {
@@ -79,7 +90,13 @@ pixels() { identify -format '%[fx:w*h]' "$1"; }
 key() {  # key KEYSYM...: real X key presses to the viewer's window
   local id
   id=$(xdotool search --name '^Vandrel$' | head -n 1)
-  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
+  # Keys go to the active window, and menu mnemonics only work in the one
+  # Wine holds active: wait until the window manager has made it so.
+  for _ in $(seq 50); do
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] && break
+    sleep 0.1
+  done
   xdotool key --delay 30 "$@"
 }
 
@@ -91,4 +108,17 @@ about_closed() {
     sleep 0.1
   done
   return 1
+}
+
+# about_controls: the About dialog's controls, once it has filled them in
+# (the window can be found before its texts are set): its first error line
+# is written last.
+about_controls() {
+  local controls
+  for _ in $(seq 50); do
+    controls=$(ask controls About OpenGL)
+    [ -n "$(echo "$controls" | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-)" ] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$controls"
 }

@@ -35,22 +35,17 @@ fresh_case() {  # fresh_case NAME: a folder with the four good pictures
 }
 lit() { test "$(convert "$1" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1; }
 # error_line: the About dialog's first error line (control 1007).
-# The window may be found before its texts are set: ask again for a while.
-error_line() {
-  local line
-  for _ in $(seq 20); do
-    line=$(ask controls About OpenGL | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-)
-    [ -n "$line" ] && break
-    sleep 0.1
-  done
-  printf '%s\n' "$line"
-}
+error_line() { about_controls | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-; }
 
 # run_case NAME EXPECTED_ERROR_LINE: the whole round in case_dir.
 run_case() {
   echo "# $1"
   if ! check "$1: the window opens" start_viewer "$case_dir"; then return; fi
-  shot "$WORK/$1.png" Vandrel
+  # A loaded machine may take a while over the first frame.
+  for _ in $(seq 10); do
+    shot "$WORK/$1.png" Vandrel
+    lit "$WORK/$1.png" && break
+  done
   check "$1: it draws" lit "$WORK/$1.png"
   key alt+h a
   check "$1: Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok

@@ -47,7 +47,7 @@ ask template 102 "$exe_path" > "$WORK/about_template.txt"
 check "dialog 102 as built: style, size, font and the 22 controls in order" diff -u "$(dirname "$0")/about_template.txt" "$WORK/about_template.txt"
 key alt+h a
 check "Alt+H, A opens About OpenGL" test "$(ask wait 20 About OpenGL)" = ok
-controls=$(ask controls About OpenGL)
+controls=$(about_controls)
 echo "$controls" | sed 's/^/    /'
 vendor=$(echo "$controls" | awk '$1 == "control" && $2 == 1000' | cut -d' ' -f9-)
 check "vendor line shows the Mesa vendor ($vendor)" grep -q Mesa <<<"$vendor"
