@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // A forged size makes the reader ask for up to 2 GB, which AddressSanitizer
 // maps and poisons for seconds on every such input. Refusing blocks over
