@@ -12,29 +12,6 @@ int64_t rgbStride(int32_t width)
     return padded > largestBlock ? -1 : (padded & ~static_cast<int64_t>(3));
 }
 
-// Four pixels (three 32-bit words) at a time while they last, then one by
-// one; reads and writes exactly width * 3 bytes of each row.
-void bgrToRgbRow(const unsigned char* source, unsigned char* target, size_t width)
-{
-    size_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-        uint32_t in[3];
-        std::memcpy(in, source + 3 * x, sizeof in);
-        const uint32_t a = in[0], b = in[1], c = in[2];  // B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3
-        const uint32_t out[3] = {
-            ((a >> 16) & 0xFFu) | (a & 0xFF00u) | ((a << 16) & 0xFF0000u) | ((b << 16) & 0xFF000000u),
-            (b & 0xFFu) | ((a >> 16) & 0xFF00u) | ((c << 16) & 0xFF0000u) | (b & 0xFF000000u),
-            ((b >> 16) & 0xFFu) | ((c >> 16) & 0xFF00u) | (c & 0xFF0000u) | ((c << 16) & 0xFF000000u),
-        };
-        std::memcpy(target + 3 * x, out, sizeof out);
-    }
-    for (; x < width; ++x) {
-        target[3 * x + 0] = source[3 * x + 2];
-        target[3 * x + 1] = source[3 * x + 1];
-        target[3 * x + 2] = source[3 * x + 0];
-    }
-}
-
 bool isConverted(const BmpInfoHeader& header)
 {
     return header.biCompression == bmpCompressionNone && header.biBitCount == 24;
@@ -64,22 +41,38 @@ int64_t bgrBytesRead(const BmpInfoHeader& header)
 
 unsigned char* bgrToRgbImage(const BmpInfo* info, const unsigned char* bits)
 {
+    return bgrToRgbImageOnPath(info, bits, bgrFastestPath());
+}
+
+unsigned char* bgrToRgbImageOnPath(const BmpInfo* info, const unsigned char* bits, BgrPath path)
+{
     const BmpInfoHeader header = bmpInfoHeader(info);
     const int64_t size = rgbBufferSize(header);
     if (size < 0)
         return nullptr;
-    // One byte at least, so that an empty image still gets a distinct block.
-    unsigned char* rgb = static_cast<unsigned char*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1u, 1));
-    // A zero width has no pixels to convert, however many rows it claims;
-    // running through them would only spend time (half a billion for a
-    // forged height).
-    if (!rgb || !isConverted(header) || header.biWidth == 0)
-        return rgb;
+    // A buffer with no pixels to convert is all zero. A zero width has none,
+    // however many rows it claims; running through them would only spend
+    // time (half a billion for a forged height). One byte at least, so that
+    // an empty image still gets a distinct block.
+    if (size == 0 || !isConverted(header) || header.biWidth == 0)
+        return static_cast<unsigned char*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1u, 1));
 
+    // Every pixel byte is written by the conversion, so only the padding is
+    // zeroed here: no zeroing pass over the whole buffer first.
+    unsigned char* rgb = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    if (!rgb)
+        return nullptr;
+    if (!bgrPathAvailable(path))
+        path = bgrPathScalar;
     const size_t stride = static_cast<size_t>(rgbStride(header.biWidth));
     const size_t width = static_cast<size_t>(header.biWidth);
     const size_t height = static_cast<size_t>(header.biHeight);
-    for (size_t y = 0; y < height; ++y)
-        bgrToRgbRow(bits + y * stride, rgb + y * stride, width);
+    for (size_t y = 0; y < height; ++y) {
+        unsigned char* row = rgb + y * stride;
+        // The padding (0 to 3 bytes) lies in the row's last 4 bytes: zero them
+        // first, and the pixels written next keep the part that is theirs.
+        std::memset(row + stride - 4, 0, 4);
+        bgrToRgbRow(path, bits + y * stride, row, width);
+    }
     return rgb;
 }

@@ -3,6 +3,7 @@
 // of 4.
 #pragma once
 
+#include "image/bgr_rows.h"
 #include "image/bmp_format.h"
 
 #include <cstdint>
@@ -15,8 +16,14 @@ int64_t rgbBufferSize(const BmpInfoHeader& header);
 // header: 0 when it reads none.
 int64_t bgrBytesRead(const BmpInfoHeader& header);
 
-// A new zero-filled buffer of rows of stride bytes (red, green, blue), in the
-// file's row order; all zero for a compressed or not 24-bit image. Null when
-// no buffer is made. The bits block must hold bgrBytesRead bytes, which every
-// block that readBmpFile hands out does. The caller frees the buffer.
+// A new buffer of rows of stride bytes (red, green, blue), in the file's row
+// order, each row's padding zero; all zero for a compressed or not 24-bit
+// image. Null when no buffer is made. The rows are converted by the fastest
+// path the processor runs. The bits block must hold bgrBytesRead bytes,
+// which every block that readBmpFile hands out does. The caller frees the
+// buffer.
 unsigned char* bgrToRgbImage(const BmpInfo* info, const unsigned char* bits);
+
+// The same by the given row conversion; the scalar one when the path is not
+// available. For tests and benchmarks that compare the paths.
+unsigned char* bgrToRgbImageOnPath(const BmpInfo* info, const unsigned char* bits, BgrPath path);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Prints Vandrel's speed against its floors and its peer, measured side by
 # side in one run: reading and converting pictures (against a plain read and
-# copy, and stb_image), a frame under Mesa (against the same GL calls bare),
-# the heap of the textures, and, under Wine, start-up (against a minimal
-# OpenGL program) and key press to repainted frame. Not a test: it prints.
+# copy, and stb_image; natively and, under Wine, in the Windows build), a
+# frame under Mesa (against the same GL calls bare), the heap of the textures,
+# and, under Wine, start-up (against a minimal OpenGL program) and key press
+# to repainted frame. Not a test: it prints.
 #   scripts/bench.sh [RUNS]   (Wine start-ups per program, default 7)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,8 +21,10 @@ if [ "$windows" = mingw ]; then
 else
   arch="x86_64 build, 64-bit Wine (this kernel runs no 32-bit code)"
 fi
+# (On such a kernel the i686 build's figures cannot be taken here: the i386
+# Linux reader tests run through qemu, which is no fair timing.)
 cmake --preset "$windows" >/dev/null
-cmake --build --preset "$windows" --target Vandrel inspector minimal_gl >/dev/null
+cmake --build --preset "$windows" --target Vandrel inspector minimal_gl read_bench >/dev/null
 
 build/bench/tools/bench/bench
 
@@ -35,7 +38,14 @@ else
   build/bench/tools/bench/bench pictures "$pictures"
 fi
 echo
-echo "wine: $(/usr/lib/wine/wine64 --version 2>/dev/null || wine --version); $arch; Mesa software GL; pictures from ${pictures#"$root"/}"
+echo "wine: $(/usr/lib/wine/wine64 --version 2>/dev/null || wine --version); $arch"
+if [ "$windows" = mingw64 ]; then
+  echo "(the i686 build's reading figures need 32-bit Wine, which this kernel cannot run; the x86_64 build's follow)"
+fi
+(cd "$work" && "$root/scripts/with-wine.sh" "$root/scripts/wine-exec.sh" "$root/build/$windows/tools/bench/read_bench.exe")
+
+echo
+echo "wine: start-up and key press; Mesa software GL; pictures from ${pictures#"$root"/}"
 VANDREL_EXE=$root/build/$windows/app/Vandrel.exe \
 MINIMAL_EXE=$root/build/$windows/tools/bench/minimal_gl.exe \
 INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \

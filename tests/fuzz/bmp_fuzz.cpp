@@ -1,20 +1,20 @@
 // libFuzzer target: any bytes through the BMP reader and the RGB conversion,
-// as the viewer would take a hostile texture file.
+// as the viewer would take a hostile texture file. Every row conversion this
+// processor runs must give the scalar one's bytes.
 #include "image/bmp_reader.h"
 #include "image/rgb_image.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 // A forged size makes the reader ask for up to 2 GB, which AddressSanitizer
 // maps and poisons for seconds on every such input. Refusing blocks over
 // 64 MB keeps the run fast and sends those files down the failed-malloc path,
 // as a 32-bit process would.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1:max_allocation_size_mb=64";
-}
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=64"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,7 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unsigned char* bits = readBmpStream(file, &info);
     std::fclose(file);
     if (bits) {
-        std::free(bgrToRgbImage(info, bits));
+        unsigned char* scalar = bgrToRgbImageOnPath(info, bits, bgrPathScalar);
+        const int64_t rgbSize = rgbBufferSize(bmpInfoHeader(info));
+        for (BgrPath path : {bgrPathSse2, bgrPathSsse3}) {
+            if (!bgrPathAvailable(path))
+                continue;
+            unsigned char* rgb = bgrToRgbImageOnPath(info, bits, path);
+            // Both null (no buffer obtained) or both the same bytes.
+            if (!rgb != !scalar || (rgb && rgbSize > 0 && std::memcmp(rgb, scalar, static_cast<size_t>(rgbSize)) != 0))
+                __builtin_trap();
+            std::free(rgb);
+        }
+        std::free(scalar);
         std::free(info);
         std::free(bits);
     }

@@ -21,6 +21,9 @@ seeds = {
     'rgb24_2x2.bmp': bmp(2, 2),
     'rgb24_3x2.bmp': bmp(3, 2),
     'rgb24_1x4.bmp': bmp(1, 4),
+    # Wide enough for the SIMD row conversions (16 pixels a step) and a tail.
+    'rgb24_16x1.bmp': bmp(16, 1),
+    'rgb24_37x3.bmp': bmp(37, 3),
     'rgb24_top_down.bmp': bmp(4, -2),
     'rgb24_size_image.bmp': bmp(2, 2, size_image=100, bits=bytes(range(120))),
     'rgb24_v5_header.bmp': bmp(2, 2, info_size=124),

@@ -11,6 +11,7 @@
 #include "scene/projection.h"
 #include "scene/render_state.h"
 #include "tests/native/osmesa_context.h"
+#include "tools/bench/read_timing.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
@@ -105,10 +106,7 @@ void* memalign(size_t alignment, size_t size)
     countIn(block);
     return block;
 }
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    return memalign(alignment, size);
-}
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
 int posix_memalign(void** result, size_t alignment, size_t size)
 {
     void* block = memalign(alignment, size);
@@ -121,59 +119,6 @@ int posix_memalign(void** result, size_t alignment, size_t size)
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Stats {
-    double median, low, high;  // seconds per run
-};
-
-Stats summarize(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.front(), samples.back()};
-}
-
-double timeOnce(const std::function<void()>& work, int repeat)
-{
-    const auto start = Clock::now();
-    for (int i = 0; i < repeat; ++i)
-        work();
-    return std::chrono::duration<double>(Clock::now() - start).count() / repeat;
-}
-
-// Runs the contenders in turn, round after round, so that drift of the
-// machine touches all of them alike.
-std::vector<Stats> compare(const std::vector<std::function<void()>>& contenders, int rounds, int repeat)
-{
-    std::vector<std::vector<double>> samples(contenders.size());
-    for (const auto& work : contenders)
-        work();  // warm caches and lazy set-up
-    for (int round = 0; round < rounds; ++round)
-        for (size_t i = 0; i < contenders.size(); ++i)
-            samples[i].push_back(timeOnce(contenders[i], repeat));
-    std::vector<Stats> result;
-    for (auto& s : samples)
-        result.push_back(summarize(s));
-    return result;
-}
-
-std::string format(const Stats& s)
-{
-    char text[128];
-    const auto unit = [](double seconds, char* out, size_t size) {
-        if (seconds >= 1e-3)
-            std::snprintf(out, size, "%.3f ms", seconds * 1e3);
-        else
-            std::snprintf(out, size, "%.1f us", seconds * 1e6);
-    };
-    char median[32], low[32], high[32];
-    unit(s.median, median, sizeof median);
-    unit(s.low, low, sizeof low);
-    unit(s.high, high, sizeof high);
-    std::snprintf(text, sizeof text, "%11s  (min %s, max %s)", median, low, high);
-    return text;
-}
-
 void printMachine()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
@@ -184,60 +129,6 @@ void printMachine()
             break;
         }
     std::printf("machine: %s, %u logical cores\n", model.c_str(), std::thread::hardware_concurrency());
-}
-
-// An uncompressed 24-bit bottom-up BMP with a colour ramp.
-void writeBmp(const std::string& path, int width, int height, int seed)
-{
-    const uint32_t stride = (static_cast<uint32_t>(width) * 3u + 3u) & ~3u;
-    const uint32_t bitsSize = stride * static_cast<uint32_t>(height);
-    std::vector<unsigned char> file(54 + bitsSize, 0);
-    BmpFileHeader fileHeader{bmpMagic, 54 + bitsSize, 0, 0, 54};
-    BmpInfoHeader info{40, width, height, 1, 24, bmpCompressionNone, bitsSize, 2835, 2835, 0, 0};
-    std::memcpy(file.data(), &fileHeader, 14);
-    std::memcpy(file.data() + 14, &info, 40);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            unsigned char* pixel = file.data() + 54 + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
-            pixel[0] = static_cast<unsigned char>(x * 7 + seed);
-            pixel[1] = static_cast<unsigned char>(y * 5 + seed * 3);
-            pixel[2] = static_cast<unsigned char>((x ^ y) + seed * 11);
-        }
-    FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
-}
-
-// The floor of reading: the file's bytes into memory, then one copy of them.
-void readAndCopy(const char* path)
-{
-    FILE* file = std::fopen(path, "rb");
-    std::fseek(file, 0, SEEK_END);
-    const size_t size = static_cast<size_t>(std::ftell(file));
-    std::fseek(file, 0, SEEK_SET);
-    auto* bytes = static_cast<unsigned char*>(std::malloc(size));
-    auto* copy = static_cast<unsigned char*>(std::malloc(size));
-    if (std::fread(bytes, 1, size, file) != size)
-        std::abort();
-    std::fclose(file);
-    std::memcpy(copy, bytes, size);
-    // Keeps the copy from being optimized away.
-    asm volatile("" : : "r"(copy) : "memory");
-    std::free(copy);
-    std::free(bytes);
-}
-
-void readAndConvert(const char* path)
-{
-    BmpInfo* info = nullptr;
-    unsigned char* bits = readBmpFile(path, &info);
-    unsigned char* rgb = bits ? bgrToRgbImage(info, bits) : nullptr;
-    if (!rgb)
-        std::abort();
-    asm volatile("" : : "r"(rgb) : "memory");
-    std::free(rgb);
-    std::free(bits);
-    std::free(info);
 }
 
 void stbLoad(const char* path)
@@ -269,30 +160,6 @@ bool sameResult(const char* path)
     std::free(bits);
     std::free(info);
     return same;
-}
-
-void benchReading(const std::string& dir, const char* heapNote)
-{
-    std::printf("\n# reading and converting a 24-bit BMP (readBmpFile + bgrToRgbImage), file in the page cache,\n"
-                "# %s\n", heapNote);
-    std::printf("%-6s %-14s %-44s %s\n", "size", "contender", "median per picture", "ratio to floor");
-    for (int side : {256, 1024, 4096}) {
-        const std::string path = dir + "/picture" + std::to_string(side) + ".bmp";
-        writeBmp(path, side, side, side);
-        if (!sameResult(path.c_str()))
-            std::printf("WARNING: Vandrel's and stb_image's pixels differ at %d\n", side);
-        const int repeat = side <= 256 ? 200 : side <= 1024 ? 10 : 1;
-        const int rounds = side <= 1024 ? 21 : 7;
-        const char* p = path.c_str();
-        const auto stats = compare({[p] { readAndCopy(p); }, [p] { readAndConvert(p); }, [p] { stbLoad(p); }},
-                                   rounds, repeat);
-        const char* names[] = {"floor", "Vandrel", "stb_image"};
-        for (size_t i = 0; i < stats.size(); ++i)
-            std::printf("%4d²  %-14s %-44s %.2fx\n", side, names[i], format(stats[i]).c_str(),
-                        stats[i].median / stats[0].median);
-        std::printf("       Vandrel is %.2fx as fast as stb_image\n", stats[2].median / stats[1].median);
-        std::remove(p);
-    }
 }
 
 void deleteTextureLists()
@@ -378,7 +245,14 @@ void benchFrame(const std::string& dir)
             triangleNormal(*faces[i].corners, faces[i].normal);
         const int repeat = side <= 256 ? 20 : 5;
         // glFinish in both: OSMesa draws at once, and the frame counts once done.
-        const auto stats = compare({[&faces] { bareFrame(faces); glFinish(); }, [] { drawFrame(); glFinish(); }},
+        const auto stats = compare({[&faces] {
+                                        bareFrame(faces);
+                                        glFinish();
+                                    },
+                                    [] {
+                                        drawFrame();
+                                        glFinish();
+                                    }},
                                    31, repeat);
         std::printf("%4d²  %-14s %-44s %.3fx\n", side, "floor (bare)", format(stats[0]).c_str(), 1.0);
         std::printf("%4d²  %-14s %-44s %.3fx\n", side, "drawFrame", format(stats[1]).c_str(),
@@ -401,7 +275,7 @@ void benchMemory(const std::string& dir)
     const std::string sky = dir + "/sky.bmp";
     const long long before = heapBytes;
     heapPeak = heapBytes;
-    readAndConvert(sky.c_str());
+    readAndConvert(sky.c_str(), bgrFastestPath());
     std::printf("one picture read and converted, then released: peak +%lld bytes, after +%lld bytes\n",
                 heapPeak - before, heapBytes - before);
 
@@ -450,12 +324,13 @@ int main(int argc, char** argv)
     if (wanted(argc, argv, "frame"))
         benchFrame(dir);
     if (wanted(argc, argv, "read")) {
-        benchReading(dir, "heap as glibc gives it: large blocks are fresh pages, which fault in on first touch");
+        const ReadPeer stb = {"stb_image", stbLoad, sameResult};
+        benchReading(dir, "heap as glibc gives it: large blocks are fresh pages, which fault in on first touch", &stb);
         // Then with freed memory kept and reused, which shows the work of the
         // code itself apart from the cost of faulting pages in.
         mallopt(M_MMAP_THRESHOLD, 256 << 20);
         mallopt(M_TRIM_THRESHOLD, 512 << 20);
-        benchReading(dir, "heap kept mapped and reused (mallopt): the work of the code without page faults");
+        benchReading(dir, "heap kept mapped and reused (mallopt): the work of the code without page faults", &stb);
     }
     for (const char* name : {"sky.bmp", "water.bmp", "grass.bmp", "rock.bmp"})
         std::remove((dir + "/" + name).c_str());

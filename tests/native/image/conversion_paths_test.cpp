@@ -1,0 +1,121 @@
+// The SIMD row conversions against the scalar one, byte for byte. Widths 1 to
+// 67 put 0 to 4 whole blocks of 16 pixels in a row with every tail after
+// them; the bits block ends right before a page that cannot be read, so a
+// load past the bytes the converter may read faults instead of passing.
+#include "image/rgb_image.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// count bytes that end where an inaccessible page begins.
+class GuardedBlock {
+public:
+    explicit GuardedBlock(size_t count)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        length_ = (count + page - 1) / page * page + page;
+        base_ = static_cast<unsigned char*>(
+            mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (base_ == MAP_FAILED) {
+            base_ = nullptr;
+            return;
+        }
+        mprotect(base_ + length_ - page, page, PROT_NONE);
+        data_ = base_ + length_ - page - count;
+    }
+    ~GuardedBlock()
+    {
+        if (base_)
+            munmap(base_, length_);
+    }
+    GuardedBlock(const GuardedBlock&) = delete;
+    GuardedBlock& operator=(const GuardedBlock&) = delete;
+    unsigned char* data() const { return data_; }
+
+private:
+    unsigned char* base_ = nullptr;
+    unsigned char* data_ = nullptr;
+    size_t length_ = 0;
+};
+
+// Leaves non-zero bytes where the next block of this size is likely to come
+// from, so padding that is not zeroed shows.
+void dirtyHeap(size_t size)
+{
+    void* block = std::malloc(size);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA5, size);
+    std::free(block);
+}
+
+std::vector<unsigned char> convertOn(BgrPath path, const BmpInfo& info, const unsigned char* bits, size_t size)
+{
+    dirtyHeap(size);
+    unsigned char* rgb = bgrToRgbImageOnPath(&info, bits, path);
+    if (!rgb)
+        return {};
+    std::vector<unsigned char> bytes(rgb, rgb + size);
+    std::free(rgb);
+    return bytes;
+}
+
+}  // namespace
+
+class ConversionPaths : public ::testing::TestWithParam<BgrPath> { };
+
+TEST_P(ConversionPaths, SameBytesAsScalarWithPaddingZero)
+{
+    const BgrPath path = GetParam();
+    if (!bgrPathAvailable(path))
+        GTEST_SKIP() << bgrPathName(path) << " is not available on this processor";
+
+    for (int32_t height : {1, 2, 3, 8}) {
+        for (int32_t width = 1; width <= 67; ++width) {
+            BmpInfo info = {};
+            info.bmiHeader = {40, width, height, 1, 24, bmpCompressionNone, 0, 0, 0, 0, 0};
+            const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+            const size_t size = stride * static_cast<size_t>(height);
+            // Only the bytes the converter may read: the last row without its
+            // padding. The other rows' padding is non-zero.
+            const size_t bitsBytes = static_cast<size_t>(bgrBytesRead(info.bmiHeader));
+            ASSERT_EQ(bitsBytes, size - (stride - static_cast<size_t>(width) * 3));
+            GuardedBlock bits(bitsBytes);
+            ASSERT_NE(bits.data(), nullptr);
+            for (size_t i = 0; i < bitsBytes; ++i)
+                bits.data()[i] = static_cast<unsigned char>(i * 37 + static_cast<size_t>(width) + 1);
+
+            const std::vector<unsigned char> scalar = convertOn(bgrPathScalar, info, bits.data(), size);
+            const std::vector<unsigned char> simd = convertOn(path, info, bits.data(), size);
+            ASSERT_EQ(scalar.size(), size);
+            ASSERT_EQ(simd, scalar) << bgrPathName(path) << ", width " << width << ", height " << height;
+            for (size_t i = 0; i < size; ++i) {
+                if (i % stride >= static_cast<size_t>(width) * 3) {
+                    ASSERT_EQ(simd[i], 0) << "padding byte " << i << ", width " << width << ", height " << height;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConversionPaths, ::testing::Values(bgrPathSse2, bgrPathSsse3),
+                         [](const ::testing::TestParamInfo<BgrPath>& test) {
+                             return std::string(bgrPathName(test.param));
+                         });
+
+TEST(ConversionPaths, FastestPathIsAvailableAndUsedByDefault)
+{
+    EXPECT_TRUE(bgrPathAvailable(bgrFastestPath()));
+    EXPECT_TRUE(bgrPathAvailable(bgrPathScalar));
+    const BgrPath expected = bgrPathAvailable(bgrPathSsse3) ? bgrPathSsse3
+        : bgrPathAvailable(bgrPathSse2)                     ? bgrPathSse2
+                                                            : bgrPathScalar;
+    EXPECT_EQ(bgrFastestPath(), expected);
+}
