@@ -1,6 +1,6 @@
-# What a user takes: Vandrel.exe, its four pictures, a short README and the
-# icon, put in a prefix by `cmake --install`, and packed by CPack
-# (`--target package`) as a zip and as an NSIS installer, with SHA256SUMS.
+# What a user takes: Vandrel.exe, its four pictures and a short README, put
+# in a prefix by `cmake --install` and packed by CPack (`--target package`)
+# as a zip and as an NSIS installer, which adds the icon; with SHA256SUMS.
 install(TARGETS Vandrel RUNTIME DESTINATION .)
 install(FILES
   ${CMAKE_SOURCE_DIR}/textures/sky.bmp
@@ -11,17 +11,30 @@ install(FILES
   DESTINATION .)
 
 # The icon of the shortcut and the installer: a frame drawn by the native
-# renderer (the program itself carries no icon resource).
+# renderer (the program itself carries no icon resource). Without a native
+# build at hand, render_frame is built natively here, for the icon alone.
 set(VANDREL_NATIVE_TOOLS "${CMAKE_SOURCE_DIR}/build/native/tools" CACHE PATH
     "Native build's tools folder (render_frame)")
 find_program(VANDREL_CONVERT convert REQUIRED)
 set(VANDREL_ICON ${CMAKE_BINARY_DIR}/vandrel.ico)
-set(render_frame ${VANDREL_NATIVE_TOOLS}/render_frame/render_frame)
 set(icon_inputs ${CMAKE_SOURCE_DIR}/cmake/VandrelIcon.cmake ${CMAKE_SOURCE_DIR}/textures/sky.bmp
   ${CMAKE_SOURCE_DIR}/textures/water.bmp ${CMAKE_SOURCE_DIR}/textures/rock.bmp
   ${CMAKE_SOURCE_DIR}/textures/grass.bmp)
-if(EXISTS ${render_frame})
+if(EXISTS ${VANDREL_NATIVE_TOOLS}/render_frame/render_frame)
+  set(render_frame ${VANDREL_NATIVE_TOOLS}/render_frame/render_frame)
   list(APPEND icon_inputs ${render_frame})
+else()
+  include(ExternalProject)
+  set(render_frame ${CMAKE_BINARY_DIR}/native-tools/tools/render_frame/render_frame)
+  ExternalProject_Add(native_render_frame
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/native-tools
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVANDREL_TESTS=OFF
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target render_frame
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${render_frame})
+  list(APPEND icon_inputs native_render_frame)
 endif()
 add_custom_command(OUTPUT ${VANDREL_ICON}
   COMMAND ${CMAKE_COMMAND} -DRENDER_FRAME=${render_frame} -DTEXTURES=${CMAKE_SOURCE_DIR}/textures
@@ -29,7 +42,6 @@ add_custom_command(OUTPUT ${VANDREL_ICON}
   DEPENDS ${icon_inputs}
   COMMENT "Drawing the tetrahedron for vandrel.ico")
 add_custom_target(vandrel_icon ALL DEPENDS ${VANDREL_ICON})
-install(FILES ${VANDREL_ICON} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_VERBATIM_VARIABLES ON)
@@ -64,6 +76,9 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 endif()
+# The icon goes with the installer only, so the zip keeps its content.
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "File \"${VANDREL_ICON}\"")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[Delete "$INSTDIR\vandrel.ico"]])
 # The shortcut starts the program in the install folder, where its pictures
 # are: NSIS takes a shortcut's working folder from the current output path.
 set(CPACK_NSIS_CREATE_ICONS_EXTRA [[

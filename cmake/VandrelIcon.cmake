@@ -8,9 +8,7 @@ foreach(var RENDER_FRAME TEXTURES CONVERT OUTPUT)
   endif()
 endforeach()
 if(NOT EXISTS "${RENDER_FRAME}")
-  message(FATAL_ERROR "The icon is drawn by the native render_frame, not found at ${RENDER_FRAME}. "
-    "Build it first: cmake --preset native && cmake --build --preset native --target render_frame "
-    "(or point VANDREL_NATIVE_TOOLS at another native build's tools folder).")
+  message(FATAL_ERROR "The icon is drawn by the native render_frame, not found at ${RENDER_FRAME}.")
 endif()
 
 # Turned so that two textured sides face the viewer.
