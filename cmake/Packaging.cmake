@@ -70,10 +70,13 @@ set(CPACK_NSIS_PACKAGE_NAME Vandrel)
 set(CPACK_NSIS_MUI_ICON ${VANDREL_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${VANDREL_ICON})
 set(CPACK_NSIS_INSTALLED_ICON_NAME vandrel.ico)
+# The installer stores no file times, so it is the same from the same files;
+# installed files take the time of the install.
+set(CPACK_NSIS_DEFINES "  SetDateSave off")
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   # A 64-bit installer for the 64-bit program: it runs where 32-bit code
   # cannot, and installs into the 64-bit Program Files.
-  set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
+  string(APPEND CPACK_NSIS_DEFINES "\n  Target amd64-unicode")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 endif()
 # The icon goes with the installer only, so the zip keeps its content.
@@ -91,5 +94,7 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA [[
   Delete "$SMPROGRAMS\$MUI_TEMP\Vandrel.lnk"
   DeleteRegKey /ifempty SHCTX "Software\Vandrel"]])
 
+set(CPACK_VANDREL_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageDate.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/Checksums.cmake)
 include(CPack)

@@ -17,7 +17,8 @@ wineserver=/usr/lib/wine/wineserver64
 export WINEPREFIX=$WORK/prefix
 # No desktop menu entries outside the prefix for the shortcuts made here.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
-trap '$wineserver -k >/dev/null 2>&1' EXIT
+# The prefix (some 700 MB) is kept for a look only when a check failed.
+trap '$wineserver -k >/dev/null 2>&1; [ "$failures" != 0 ] || rm -rf "$WINEPREFIX"' EXIT
 
 windows_path() { printf 'Z:%s' "$(tr / '\\' <<<"$1")"; }
 

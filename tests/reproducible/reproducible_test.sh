@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Copies the sources (without build trees and Git data) to two folders of
-# different names and depths, builds in each, from nothing, the 32-bit
-# Windows program (the product) and the native programs, and compares the
-# SHA-256 of each pair.
-# Expects: SOURCE (the source tree), WORK (a scratch folder).
+# different names and depths, builds in each, from nothing, the native
+# programs, the 32-bit Windows program (the product) and its packages, and
+# compares the SHA-256 of each pair.
+# Expects: SOURCE (the source tree), WORK (a scratch folder), VERSION.
 set -uo pipefail
 
 rm -rf "$WORK" && mkdir -p "$WORK"
@@ -13,15 +13,15 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok   - $1"; else echo "FAIL - $1"; failures=$((failures + 1)); fi
 }
 
-build() {  # build TREE: the product and the native programs, in TREE/build-*
+build() {  # build TREE: the native programs, the product and its packages, in TREE/build-*
   local tree=$1
   mkdir -p "$tree"
   tar -C "$SOURCE" --exclude=./build --exclude=./.git -cf - . | tar -C "$tree" -xf -
-  cmake -S "$tree" -B "$tree/build-windows" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DVANDREL_TESTS=OFF >/dev/null \
-    && cmake --build "$tree/build-windows" -j2 --target Vandrel >/dev/null \
-    && cmake -S "$tree" -B "$tree/build-native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_TESTS=OFF >/dev/null \
-    && cmake --build "$tree/build-native" -j2 --target render_frame texgen >/dev/null
+  cmake -S "$tree" -B "$tree/build-native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_TESTS=OFF >/dev/null \
+    && cmake --build "$tree/build-native" -j2 --target render_frame texgen >/dev/null \
+    && cmake -S "$tree" -B "$tree/build-windows" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-i686.cmake" \
+             -DCMAKE_BUILD_TYPE=Release -DVANDREL_TESTS=OFF -DVANDREL_NATIVE_TOOLS="$tree/build-native/tools" >/dev/null \
+    && cmake --build "$tree/build-windows" -j2 --target package >/dev/null
 }
 
 for tree in "${trees[@]}"; do
@@ -31,7 +31,8 @@ done
 
 echo "# the two builds"
 for program in build-windows/app/Vandrel.exe build-native/tools/render_frame/render_frame \
-               build-native/tools/texgen/texgen; do
+               build-native/tools/texgen/texgen build-windows/Vandrel-$VERSION-win32.zip \
+               build-windows/Vandrel-$VERSION-win32.exe build-windows/SHA256SUMS; do
   one=$(sha256sum <"${trees[0]}/$program" | cut -d' ' -f1)
   two=$(sha256sum <"${trees[1]}/$program" | cut -d' ' -f1)
   echo "    $one  $program (first)"
