@@ -1,5 +1,6 @@
-# What a user takes: Vandrel.exe, its four pictures and a short README, put in
-# a prefix by `cmake --install` and zipped by CPack (`--target package`).
+# What a user takes: Vandrel.exe, its four pictures and a short README, put
+# in a prefix by `cmake --install` and packed by CPack (`--target package`)
+# as a zip and as an NSIS installer, which adds the icon; with SHA256SUMS.
 install(TARGETS Vandrel RUNTIME DESTINATION .)
 install(FILES
   ${CMAKE_SOURCE_DIR}/textures/sky.bmp
@@ -9,7 +10,41 @@ install(FILES
   ${CMAKE_SOURCE_DIR}/packaging/README.txt
   DESTINATION .)
 
-set(CPACK_GENERATOR ZIP)
+# The icon of the shortcut and the installer: a frame drawn by the native
+# renderer (the program itself carries no icon resource). Without a native
+# build at hand, render_frame is built natively here, for the icon alone.
+set(VANDREL_NATIVE_TOOLS "${CMAKE_SOURCE_DIR}/build/native/tools" CACHE PATH
+    "Native build's tools folder (render_frame)")
+find_program(VANDREL_CONVERT convert REQUIRED)
+set(VANDREL_ICON ${CMAKE_BINARY_DIR}/vandrel.ico)
+set(icon_inputs ${CMAKE_SOURCE_DIR}/cmake/VandrelIcon.cmake ${CMAKE_SOURCE_DIR}/textures/sky.bmp
+  ${CMAKE_SOURCE_DIR}/textures/water.bmp ${CMAKE_SOURCE_DIR}/textures/rock.bmp
+  ${CMAKE_SOURCE_DIR}/textures/grass.bmp)
+if(EXISTS ${VANDREL_NATIVE_TOOLS}/render_frame/render_frame)
+  set(render_frame ${VANDREL_NATIVE_TOOLS}/render_frame/render_frame)
+  list(APPEND icon_inputs ${render_frame})
+else()
+  include(ExternalProject)
+  set(render_frame ${CMAKE_BINARY_DIR}/native-tools/tools/render_frame/render_frame)
+  ExternalProject_Add(native_render_frame
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/native-tools
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVANDREL_TESTS=OFF
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target render_frame
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${render_frame})
+  list(APPEND icon_inputs native_render_frame)
+endif()
+add_custom_command(OUTPUT ${VANDREL_ICON}
+  COMMAND ${CMAKE_COMMAND} -DRENDER_FRAME=${render_frame} -DTEXTURES=${CMAKE_SOURCE_DIR}/textures
+    -DCONVERT=${VANDREL_CONVERT} -DOUTPUT=${VANDREL_ICON} -P ${CMAKE_SOURCE_DIR}/cmake/VandrelIcon.cmake
+  DEPENDS ${icon_inputs}
+  COMMENT "Drawing the tetrahedron for vandrel.ico")
+add_custom_target(vandrel_icon ALL DEPENDS ${VANDREL_ICON})
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME Vandrel)
 set(CPACK_PACKAGE_VENDOR Vandrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -25,4 +60,41 @@ endif()
 # holding the source package's name.
 set(VANDREL_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_PACKAGE_FILE_NAME ${VANDREL_PACKAGE_FILE_NAME})
+
+# The installer: Program Files\Vandrel unless the user picks another folder,
+# one Add/Remove Programs entry under the same name whatever the version.
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Vandrel)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Vandrel)
+set(CPACK_NSIS_DISPLAY_NAME Vandrel)
+set(CPACK_NSIS_PACKAGE_NAME Vandrel)
+set(CPACK_NSIS_MUI_ICON ${VANDREL_ICON})
+set(CPACK_NSIS_MUI_UNIICON ${VANDREL_ICON})
+set(CPACK_NSIS_INSTALLED_ICON_NAME vandrel.ico)
+# The installer stores no file times, so it is the same from the same files;
+# installed files take the time of the install.
+set(CPACK_NSIS_DEFINES "  SetDateSave off")
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  # A 64-bit installer for the 64-bit program: it runs where 32-bit code
+  # cannot, and installs into the 64-bit Program Files.
+  string(APPEND CPACK_NSIS_DEFINES "\n  Target amd64-unicode")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+endif()
+# The icon goes with the installer only, so the zip keeps its content.
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "File \"${VANDREL_ICON}\"")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[Delete "$INSTDIR\vandrel.ico"]])
+# The shortcut starts the program in the install folder, where its pictures
+# are: NSIS takes a shortcut's working folder from the current output path.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA [[
+  SetOutPath "$INSTDIR"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Vandrel.lnk" "$INSTDIR\Vandrel.exe" "" "$INSTDIR\vandrel.ico"]])
+# Run twice by the uninstaller, for the recorded and the default Start-menu
+# folder. The vendor key that held the install folder's key goes too when
+# nothing else is in it.
+set(CPACK_NSIS_DELETE_ICONS_EXTRA [[
+  Delete "$SMPROGRAMS\$MUI_TEMP\Vandrel.lnk"
+  DeleteRegKey /ifempty SHCTX "Software\Vandrel"]])
+
+set(CPACK_VANDREL_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageDate.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/Checksums.cmake)
 include(CPack)

@@ -6,7 +6,7 @@ set -euo pipefail
 want=${1:-test}
 
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
-      googletest libosmesa6-dev libglu1-mesa-dev imagemagick)
+      googletest libosmesa6-dev libglu1-mesa-dev imagemagick nsis)
 if [ "$want" != build ]; then
   pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth)
   # What Wine only recommends but the viewer needs, for both word widths:

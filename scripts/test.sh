@@ -25,17 +25,20 @@ cmake -S tests/reader32 -B build/reader32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/li
 cmake --build build/reader32 -j2
 (cd build/reader32 && ctest --output-on-failure)
 
-step "32-bit Windows build (Vandrel.exe, PE32 i386)"
+step "32-bit Windows build (Vandrel.exe, PE32 i386) and its packages"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw
 file build/mingw/app/Vandrel.exe | grep -q 'PE32 executable (GUI) Intel 80386' || {
   echo "Vandrel.exe is not a PE32 GUI executable for i386" >&2; exit 1; }
+# Its packages: the zip, the installer and SHA256SUMS (the icon needs the
+# native render_frame built above).
+cmake --build --preset mingw --target package
 
 windows=$(scripts/windows-preset.sh)
 if [ "$windows" = mingw64 ]; then
   # This kernel runs no 32-bit code, so 32-bit Wine cannot start here: the
   # same sources are tested as a 64-bit build under 64-bit Wine instead.
-  echo "note: this machine cannot run 32-bit programs; running the Windows tests on the x86_64 build"
+  echo "note: this machine cannot run 32-bit programs; running the Windows tests, the installer's included, on the x86_64 build"
   cmake --preset mingw64 >/dev/null
   cmake --build --preset mingw64
 fi

@@ -15,6 +15,8 @@
 //   ping TITLE              -> "ms N": round trip of a message through its queue
 //   controls TITLE          -> one line per child: "control ID CLASS STYLE L T R B TEXT"
 //   template ID FILE        -> the dialog template of resource ID in FILE, decoded
+//   resources FILE          -> one line per resource in FILE: "resource TYPE NAME LANGUAGE",
+//                              numbers for integer identifiers
 //   memory TITLE            -> "private BYTES working BYTES" of the window's process
 //   shown SECONDS TITLE     -> "ok" once the window exists and its client area on
 //                              the screen holds a pixel that is not black
@@ -26,9 +28,11 @@
 //   size W H TITLE          -> sets the window's outer size
 //   show STATE TITLE        -> ShowWindow with minimize, restore or maximize
 //   count TITLE             -> "count N": top-level windows with that caption
+//   running NAME            -> "running N": processes whose program file is named NAME
 //   quit
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <cctype>
 #include <cstdio>
@@ -105,6 +109,41 @@ static const BYTE* loadResourceBytes(const std::string& file, int type, int id)
         return nullptr;
     }
     return static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
+}
+
+// A resource type or name: its number when it is an integer identifier.
+static std::string resourceName(LPCSTR name)
+{
+    return IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<ULONG_PTR>(name)) : std::string(name);
+}
+
+static BOOL CALLBACK printResourceLanguage(HMODULE, LPCSTR type, LPCSTR name, WORD language, LONG_PTR)
+{
+    std::printf("resource %s %s %u\n", resourceName(type).c_str(), resourceName(name).c_str(), language);
+    return TRUE;
+}
+
+static BOOL CALLBACK listResourceNames(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR)
+{
+    EnumResourceLanguagesA(module, type, name, printResourceLanguage, 0);
+    return TRUE;
+}
+
+static BOOL CALLBACK listResourceTypes(HMODULE module, LPSTR type, LONG_PTR)
+{
+    EnumResourceNamesA(module, type, listResourceNames, 0);
+    return TRUE;
+}
+
+static void listResources(const std::string& file)
+{
+    HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) {
+        std::printf("error cannot open %s\n", file.c_str());
+        return;
+    }
+    EnumResourceTypesA(module, listResourceTypes, 0);
+    FreeLibrary(module);
 }
 
 static void describeMenuTemplate(const std::string& file, int id)
@@ -206,6 +245,20 @@ static std::vector<DWORD> clientPixels(HWND window)
     return pixels;
 }
 
+static int countProcesses(const std::string& name)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        count += lstrcmpiA(entry.szExeFile, name.c_str()) == 0 ? 1 : 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
 static bool anyLit(const std::vector<DWORD>& pixels)
 {
     for (DWORD pixel : pixels)
@@ -274,6 +327,8 @@ static void run(const std::string& line)
     } else if (verb == "template") {
         auto args = splitArguments(rest, 2);  // ID FILE
         describeTemplate(args.size() > 1 ? args[1] : "", std::atoi(args[0].c_str()));
+    } else if (verb == "resources") {
+        listResources(rest);
     } else if (verb == "keys") {
         auto args = splitArguments(rest, 2);  // SEQUENCE TITLE
         HWND window = findTitle(args.size() > 1 ? args[1] : "");
@@ -300,6 +355,8 @@ static void run(const std::string& line)
              window = FindWindowExA(nullptr, window, nullptr, rest.c_str()))
             ++count;
         std::printf("count %d\n", count);
+    } else if (verb == "running") {
+        std::printf("running %d\n", countProcesses(rest));
     } else if (verb == "memory") {
         DWORD processId = 0;
         GetWindowThreadProcessId(findTitle(rest), &processId);

@@ -1,0 +1,34 @@
+# Makes vandrel.ico (48, 32 and 16 pixels) from a frame of the tetrahedron
+# drawn by the project's own renderer, so the icon is the program's picture.
+#   cmake -DRENDER_FRAME=path/to/render_frame -DTEXTURES=dir -DCONVERT=convert
+#         -DOUTPUT=vandrel.ico -P VandrelIcon.cmake
+foreach(var RENDER_FRAME TEXTURES CONVERT OUTPUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "VandrelIcon.cmake: ${var} not given")
+  endif()
+endforeach()
+if(NOT EXISTS "${RENDER_FRAME}")
+  message(FATAL_ERROR "The icon is drawn by the native render_frame, not found at ${RENDER_FRAME}.")
+endif()
+
+# Turned so that two textured sides face the viewer.
+set(frame "${OUTPUT}.ppm")
+execute_process(COMMAND "${RENDER_FRAME}" 256 256 10 -15 "${frame}" "${TEXTURES}"
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "render_frame failed (${rc})")
+endif()
+
+# The black background becomes transparent; the tetrahedron, cut to its
+# bounding box, is scaled into each square size and centred.
+set(sizes)
+foreach(size 48 32 16)
+  list(APPEND sizes "(" -clone 0 -resize ${size}x${size} -extent ${size}x${size} ")")
+endforeach()
+execute_process(COMMAND "${CONVERT}" "${frame}" -transparent black -trim +repage
+    -background none -gravity center ${sizes} -delete 0 "${OUTPUT}"
+  RESULT_VARIABLE rc)
+file(REMOVE "${frame}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "convert failed (${rc})")
+endif()
