@@ -7,6 +7,8 @@ want=${1:-test}
 
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick)
+# The native viewer: FLTK over the system's GLX OpenGL; dpkg-shlibdeps for its .deb.
+pkgs+=(libfltk1.3-dev libgl-dev libglx-dev libx11-dev dpkg-dev)
 if [ "$want" != build ]; then
   pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth)
 fi
