@@ -51,6 +51,8 @@ Fl_Window* createMainWindow()
     glView = new GlView(0, menuHeight, size, size - menuHeight);
     window->end();
     window->resizable(glView);
+    // As small as the menu bar alone: the OpenGL area may shrink to nothing.
+    window->size_range(menuHeight, menuHeight);
     window->callback(onClose);
     return window;
 }

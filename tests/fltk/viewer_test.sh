@@ -39,6 +39,21 @@ shot "$WORK/back.png"
 check "Right, Up, Down, Escape and a letter give the start picture back, and the window stays" \
   test "$(differing "$WORK/start.png" "$WORK/back.png")" -eq 0 -a -n "$(window_id Vandrel 1)"
 
+echo "# resizing"
+xdotool windowsize --sync "$MAIN" 300 200 >/dev/null 2>&1
+read -r sw sh < <(size "$GL" | tr x ' ')
+shot "$WORK/small.png"
+"$RENDER_FRAME" "$sw" "$sh" 0 0 "$WORK/native-small.ppm" "$run" && convert "$WORK/native-small.ppm" "$WORK/native-small.png"
+diff=$(differing "$WORK/small.png" "$WORK/native-small.png")
+check "at 300 x 200 the ${sw}x${sh} area shows the headless render of that size ($diff pixels differ)" \
+  test $((diff * 200)) -lt $((sw * sh))
+xdotool windowsize "$MAIN" 400 25 >/dev/null 2>&1
+sleep 0.5
+check "down to the menu bar alone it goes on" kill -0 "$VIEWER_PID"
+xdotool windowsize --sync "$MAIN" 400 400 >/dev/null 2>&1
+shot "$WORK/restored.png"
+check "back at 400 x 400 it shows the start picture" test "$(differing "$WORK/start.png" "$WORK/restored.png")" -eq 0
+
 echo "# About window"
 key alt+h a
 about=$(window_id "About OpenGL")
