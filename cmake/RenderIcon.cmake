@@ -12,7 +12,9 @@ function(vandrel_render_icon output size renderer)
   list(TRANSFORM pictures PREPEND ${CMAKE_SOURCE_DIR}/textures/)
   list(TRANSFORM pictures APPEND .bmp)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${renderer} 256 256 -20 -30 ${output}.ppm ${CMAKE_SOURCE_DIR}/textures
+    # In a sanitized build, Mesa's own blocks kept until exit are not ours.
+    COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/native/lsan.supp
+            ${renderer} 256 256 -20 -30 ${output}.ppm ${CMAKE_SOURCE_DIR}/textures
     COMMAND ${VANDREL_CONVERT} ${output}.ppm -trim +repage -bordercolor black -border 6
             -resize ${size}x${size} -gravity center -background black -extent ${size}x${size}
             -transparent black -strip ${output}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Vandrel needs on Debian 12, only when missing.
 # Usage: scripts/install-deps.sh [build|run|test|bench]   (each of the first three implies the ones
-# before it; bench is run plus stb_image, the benchmarks' peer)
+# before it; bench is run plus stb_image, the benchmarks' peer, and the X damage and XTest
+# headers of the frame timer)
 set -euo pipefail
 want=${1:-test}
 
@@ -16,7 +17,7 @@ if [ "$want" = test ]; then
   pkgs+=(clang libclang-rt-14-dev valgrind g++-multilib qemu-user-static)
 fi
 if [ "$want" = bench ]; then
-  pkgs+=(libstb-dev)
+  pkgs+=(libstb-dev libxdamage-dev libxtst-dev)
 fi
 
 missing=()
