@@ -20,6 +20,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,36 @@ void closeWindow(Display* display, Window window)
     XFlush(display);
 }
 
+// Paints the point black for a moment with a small window of our own, so that
+// what an earlier program left in the frame buffer there cannot pass for a
+// new frame (a window without a background shows the old pixels).
+void blank(const XServer& screen, Point p)
+{
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(screen.display, DefaultScreen(screen.display));
+    Window cover = XCreateWindow(screen.display, screen.root, p.x - 8, p.y - 8, 16, 16, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(screen.display, cover);
+    XSync(screen.display, False);
+    usleep(20000);
+    XDestroyWindow(screen.display, cover);
+    XSync(screen.display, False);
+}
+
+// Waits for the program to end, at most 30 s; then it is killed.
+void reap(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
 pid_t start(const char* folder, char** argv)
 {
     pid_t pid = fork();
@@ -158,6 +189,7 @@ pid_t start(const char* folder, char** argv)
 int launch(const XServer& screen, int runs, const char* title, Point p, long colour, const char* folder, char** argv)
 {
     for (int run = 0; run < runs; ++run) {
+        blank(screen, p);
         drain(screen.display);
         const Clock::time_point t0 = Clock::now();
         const pid_t pid = start(folder, argv);
@@ -171,8 +203,7 @@ int launch(const XServer& screen, int runs, const char* title, Point p, long col
         }
         if (window)
             closeWindow(screen.display, window);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        reap(pid);
         if (!drawn) {
             std::fprintf(stderr, "frame_timer: no frame from %s\n", argv[0]);
             return 1;

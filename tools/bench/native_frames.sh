@@ -40,7 +40,8 @@ for _ in $(seq 100); do
 done
 probe native $(xwininfo -id "$gl" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
   /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
-xdotool key --window "$main" alt+f x 2>/dev/null || true
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main"
+xdotool key --delay 50 alt+f x
 wait_viewer
 
 : > "$WORK/launch-wine.txt"
