@@ -1,9 +1,6 @@
 #include "dialog/about_report.h"
 
-static const char* text(const GLubyte* string)
-{
-    return reinterpret_cast<const char*>(string);
-}
+static const char* text(const GLubyte* string) { return reinterpret_cast<const char*>(string); }
 
 int readErrorLines(const char* lines[ERROR_LINE_COUNT], ErrorSource nextError)
 {

@@ -25,18 +25,12 @@ DialogUnits measureFont()
     fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     const int width = static_cast<int>(fl_width(alphabet) / 26.0 + 1.0) / 2;
-    return DialogUnits{width, fl_height()};
+    return DialogUnits {width, fl_height()};
 }
 
-int across(const DialogUnits& units, int x)
-{
-    return (x * units.charWidth + 2) / 4;
-}
+int across(const DialogUnits& units, int x) { return (x * units.charWidth + 2) / 4; }
 
-int down(const DialogUnits& units, int y)
-{
-    return (y * units.charHeight + 4) / 8;
-}
+int down(const DialogUnits& units, int y) { return (y * units.charHeight + 4) / 8; }
 
 // FLTK reads '&' as a mnemonic mark and a leading '@' as a symbol in labels.
 std::string literalLabel(const char* text)
@@ -92,8 +86,8 @@ void addGroupBox(const DialogUnits& units, const AboutControl& control)
 
 void addText(const DialogUnits& units, const AboutControl& control, const char* text)
 {
-    Fl_Box* box = new Fl_Box(FL_NO_BOX, across(units, control.x), down(units, control.y),
-                             across(units, control.width), down(units, control.height), nullptr);
+    Fl_Box* box = new Fl_Box(FL_NO_BOX, across(units, control.x), down(units, control.y), across(units, control.width),
+                             down(units, control.height), nullptr);
     box->copy_label(literalLabel(text).c_str());
     // Left-aligned, wrapping text; the values are cut at the control's edges,
     // while a fixed label may run a little past its box when the toolkit's
@@ -102,10 +96,7 @@ void addText(const DialogUnits& units, const AboutControl& control, const char* 
     box->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP | clip);
 }
 
-void onOk(Fl_Widget* button, void*)
-{
-    button->window()->hide();
-}
+void onOk(Fl_Widget* button, void*) { button->window()->hide(); }
 
 void onClose(Fl_Widget* window, void*)
 {
@@ -131,9 +122,9 @@ void runAboutWindow(int x, int y)
             const bool reported = control.id >= TEXT_GL_VENDOR;
             addText(units, control, reported ? reportText(report, control.id) : control.text);
         } else {
-            Fl_Return_Button* ok = new Fl_Return_Button(across(units, control.x), down(units, control.y),
-                                                        across(units, control.width),
-                                                        down(units, control.height), control.text);
+            Fl_Return_Button* ok =
+                new Fl_Return_Button(across(units, control.x), down(units, control.y), across(units, control.width),
+                                     down(units, control.height), control.text);
             ok->callback(onOk);
         }
     }

@@ -9,8 +9,7 @@
 
 #include <FL/Fl.H>
 
-GlView::GlView(int x, int y, int width, int height)
-    : Fl_Gl_Window(x, y, width, height)
+GlView::GlView(int x, int y, int width, int height) : Fl_Gl_Window(x, y, width, height)
 {
     // Double-buffered RGB with a depth buffer; under GLX the deepest depth
     // buffer the display offers is chosen.

@@ -17,10 +17,7 @@ static void endProgram(Fl_Window* window)
     window->hide();
 }
 
-static void onExit(Fl_Widget* menuBar, void*)
-{
-    endProgram(menuBar->window());
-}
+static void onExit(Fl_Widget* menuBar, void*) { endProgram(menuBar->window()); }
 
 static void onAbout(Fl_Widget*, void*)
 {

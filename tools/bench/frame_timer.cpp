@@ -55,8 +55,8 @@ Window findWindow(Display* display, Window under, const char* title)
     for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &name) && name && std::strcmp(name, title) == 0
-            && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+        if (XFetchName(display, children[i], &name) && name && std::strcmp(name, title) == 0 &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
             found = children[i];
         if (name)
             XFree(name);
@@ -96,8 +96,8 @@ bool nearColour(unsigned long pixel, unsigned long rgb)
 
 bool covers(const XDamageNotifyEvent& damage, Point p)
 {
-    return p.x >= damage.area.x && p.x < damage.area.x + damage.area.width && p.y >= damage.area.y
-        && p.y < damage.area.y + damage.area.height;
+    return p.x >= damage.area.x && p.x < damage.area.x + damage.area.width && p.y >= damage.area.y &&
+        p.y < damage.area.y + damage.area.height;
 }
 
 void drain(Display* display)
@@ -118,9 +118,9 @@ bool waitForDrawing(const XServer& screen, Point p, long wanted, double timeoutM
         while (XPending(screen.display)) {
             XEvent event;
             XNextEvent(screen.display, &event);
-            if (event.type == screen.damageEvent + XDamageNotify
-                && covers(*reinterpret_cast<XDamageNotifyEvent*>(&event), p)
-                && (wanted < 0 || nearColour(pixelAt(screen, p), static_cast<unsigned long>(wanted))))
+            if (event.type == screen.damageEvent + XDamageNotify &&
+                covers(*reinterpret_cast<XDamageNotifyEvent*>(&event), p) &&
+                (wanted < 0 || nearColour(pixelAt(screen, p), static_cast<unsigned long>(wanted))))
                 return true;
         }
         usleep(200);
@@ -149,8 +149,8 @@ void blank(const XServer& screen, Point p)
     XSetWindowAttributes attributes = {};
     attributes.override_redirect = True;
     attributes.background_pixel = BlackPixel(screen.display, DefaultScreen(screen.display));
-    Window cover = XCreateWindow(screen.display, screen.root, p.x - 8, p.y - 8, 16, 16, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    Window cover = XCreateWindow(screen.display, screen.root, p.x - 8, p.y - 8, 16, 16, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(screen.display, cover);
     XSync(screen.display, False);
     usleep(20000);
@@ -237,8 +237,9 @@ int keys(const XServer& screen, int presses, Point p)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: frame_timer launch RUNS TITLE X Y RRGGBB FOLDER PROGRAM [ARGS...]\n"
-                         "       frame_timer keys PRESSES X Y\n");
+    std::fprintf(stderr,
+                 "usage: frame_timer launch RUNS TITLE X Y RRGGBB FOLDER PROGRAM [ARGS...]\n"
+                 "       frame_timer keys PRESSES X Y\n");
     return 2;
 }
 
@@ -251,8 +252,8 @@ int main(int argc, char** argv)
     XServer screen;
     screen.display = XOpenDisplay(nullptr);
     int damageError = 0, xtestEvent = 0, xtestError = 0, major = 0, minor = 0;
-    if (!screen.display || !XDamageQueryExtension(screen.display, &screen.damageEvent, &damageError)
-        || !XTestQueryExtension(screen.display, &xtestEvent, &xtestError, &major, &minor)) {
+    if (!screen.display || !XDamageQueryExtension(screen.display, &screen.damageEvent, &damageError) ||
+        !XTestQueryExtension(screen.display, &xtestEvent, &xtestError, &major, &minor)) {
         std::fprintf(stderr, "frame_timer: needs an X display with the DAMAGE and XTEST extensions\n");
         return 1;
     }
@@ -262,10 +263,10 @@ int main(int argc, char** argv)
     const int count = std::atoi(argv[2]);
     int rc = 2;
     if (std::strcmp(argv[1], "launch") == 0 && argc >= 9)
-        rc = launch(screen, count, argv[3], Point{std::atoi(argv[4]), std::atoi(argv[5])},
+        rc = launch(screen, count, argv[3], Point {std::atoi(argv[4]), std::atoi(argv[5])},
                     std::strtol(argv[6], nullptr, 16), argv[7], argv + 8);
     else if (std::strcmp(argv[1], "keys") == 0 && argc == 5)
-        rc = keys(screen, count, Point{std::atoi(argv[3]), std::atoi(argv[4])});
+        rc = keys(screen, count, Point {std::atoi(argv[3]), std::atoi(argv[4])});
     else
         rc = usage();
     XCloseDisplay(screen.display);

@@ -50,14 +50,15 @@ TEST(AboutLayout, MatchesDialog102ControlForControl)
     EXPECT_EQ(std::stoi(header[4]), aboutDialogHeight);
     EXPECT_NE(script.find(std::string("CAPTION \"") + aboutCaption + "\""), std::string::npos);
 
-    const std::regex control(R"rc((DEFPUSHBUTTON|GROUPBOX|LTEXT)\s+"([^"]*)",\s*([-\w]+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))rc");
+    const std::regex control(
+        R"rc((DEFPUSHBUTTON|GROUPBOX|LTEXT)\s+"([^"]*)",\s*([-\w]+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))rc");
     int index = 0;
     for (std::sregex_iterator it(script.begin(), script.end(), control), end; it != end; ++it, ++index) {
         const std::smatch& m = *it;
         ASSERT_LT(index, aboutControlCount);
         const AboutControl& c = aboutControls[index];
         const AboutControlKind kind = m[1] == "DEFPUSHBUTTON" ? AboutControlKind::DefaultButton
-                                      : m[1] == "GROUPBOX"    ? AboutControlKind::GroupBox
+            : m[1] == "GROUPBOX"                              ? AboutControlKind::GroupBox
                                                               : AboutControlKind::Text;
         EXPECT_EQ(c.kind, kind) << "control " << index;
         EXPECT_EQ(std::string(c.text), m[2].str()) << "control " << index;

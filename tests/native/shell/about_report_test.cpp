@@ -9,15 +9,9 @@
 
 namespace {
 
-std::string text(const char* string)
-{
-    return string ? string : "(null)";
-}
+std::string text(const char* string) { return string ? string : "(null)"; }
 
-std::string errorText(GLenum code)
-{
-    return text(reinterpret_cast<const char*>(gluErrorString(code)));
-}
+std::string errorText(GLenum code) { return text(reinterpret_cast<const char*>(gluErrorString(code))); }
 
 class AboutReportTest : public ::testing::Test {
 protected:
@@ -79,8 +73,8 @@ GLenum APIENTRY nextScriptedError()
 
 TEST_F(AboutReportTest, ManyPendingErrorsFillAtMostSixLinesAndTheRestStayPending)
 {
-    const GLenum cycle[] = {GL_INVALID_ENUM,    GL_INVALID_VALUE,  GL_INVALID_OPERATION, GL_STACK_OVERFLOW,
-                            GL_STACK_UNDERFLOW, GL_OUT_OF_MEMORY,  GL_INVALID_VALUE,     GL_INVALID_ENUM};
+    const GLenum cycle[] = {GL_INVALID_ENUM,    GL_INVALID_VALUE, GL_INVALID_OPERATION, GL_STACK_OVERFLOW,
+                            GL_STACK_UNDERFLOW, GL_OUT_OF_MEMORY, GL_INVALID_VALUE,     GL_INVALID_ENUM};
     struct Case {
         int pending, lines, left;
     } cases[] = {{2, 3, 0}, {5, 6, 0}, {6, 6, 0}, {7, 6, 1}, {8, 6, 2}};

@@ -2,8 +2,8 @@
 #include "app/app_state.h"
 #include "app/view_keys.h"
 #include "scene/frame.h"
-#include "scene/projection.h"
 #include "scene/opengl.h"
+#include "scene/projection.h"
 #include "scene/render_state.h"
 #include "tests/native/osmesa_context.h"
 
@@ -35,9 +35,9 @@ TEST_F(ViewKeys, EachArrowTurnsItsOwnAngleBothWaysAndWrapsAtAFullTurn)
         int presses;
         float angleX, angleY;
     } cases[] = {
-        {ViewKey::Right, 1, 0.f, 5.f},      {ViewKey::Right, 71, 0.f, 355.f}, {ViewKey::Right, 72, 0.f, 0.f},
-        {ViewKey::Left, 1, 0.f, -5.f},      {ViewKey::Left, 71, 0.f, -355.f}, {ViewKey::Left, 72, 0.f, 0.f},
-        {ViewKey::Up, 1, -5.f, 0.f},        {ViewKey::Down, 1, 5.f, 0.f},     {ViewKey::Down, 73, 5.f, 0.f},
+        {ViewKey::Right, 1, 0.f, 5.f}, {ViewKey::Right, 71, 0.f, 355.f}, {ViewKey::Right, 72, 0.f, 0.f},
+        {ViewKey::Left, 1, 0.f, -5.f}, {ViewKey::Left, 71, 0.f, -355.f}, {ViewKey::Left, 72, 0.f, 0.f},
+        {ViewKey::Up, 1, -5.f, 0.f},   {ViewKey::Down, 1, 5.f, 0.f},     {ViewKey::Down, 73, 5.f, 0.f},
         {ViewKey::Other, 3, 0.f, 0.f},
     };
     for (const Case& c : cases) {
