@@ -1,7 +1,7 @@
 #include "app/window_proc.h"
 
-#include "app/angles.h"
 #include "app/app_state.h"
+#include "app/view_keys.h"
 #include "context/palette.h"
 #include "context/render_context.h"
 #include "dialog/about_dialog.h"
@@ -43,19 +43,26 @@ static LRESULT onPaint(HWND window)
     return 0;
 }
 
+static ViewKey viewKeyOf(WPARAM key)
+{
+    switch (key) {
+    case VK_UP:
+        return ViewKey::Up;
+    case VK_DOWN:
+        return ViewKey::Down;
+    case VK_LEFT:
+        return ViewKey::Left;
+    case VK_RIGHT:
+        return ViewKey::Right;
+    default:
+        return ViewKey::Other;
+    }
+}
+
 static LRESULT onKeyDown(HWND window, WPARAM key)
 {
     // One step per message, whatever its repeat count says.
-    if (key == VK_UP)
-        appState.angleX -= 5.0f;
-    if (key == VK_DOWN)
-        appState.angleX += 5.0f;
-    if (key == VK_LEFT)
-        appState.angleY -= 5.0f;
-    if (key == VK_RIGHT)
-        appState.angleY += 5.0f;
-    appState.angleX = reduceAngle(appState.angleX);
-    appState.angleY = reduceAngle(appState.angleY);
+    turnView(viewKeyOf(key));
     InvalidateRect(window, nullptr, FALSE);
     return 0;
 }

@@ -2,35 +2,36 @@
 
 #include "resources/resource_ids.h"
 
-static const char* text(const GLubyte* string)
+static void setErrorLines(HWND dialog, const char* const lines[ERROR_LINE_COUNT], int count)
 {
-    return reinterpret_cast<const char*>(string);
-}
-
-static void fillImplementationStrings(HWND dialog)
-{
-    for (int k = 0; k < 4; ++k)
-        SetDlgItemTextA(dialog, TEXT_GL_VENDOR + k, text(glGetString(static_cast<GLenum>(GL_VENDOR + k))));
-    SetDlgItemTextA(dialog, TEXT_GLU_VERSION, text(gluGetString(GLU_VERSION)));
-    SetDlgItemTextA(dialog, TEXT_GLU_EXTENSIONS, text(gluGetString(GLU_EXTENSIONS)));
+    for (int line = 0; line < count; ++line)
+        SetDlgItemTextA(dialog, TEXT_ERROR_FIRST + line, lines[line]);
 }
 
 void fillErrorLines(HWND dialog, ErrorSource nextError)
 {
-    for (int line = 0; line < ERROR_LINE_COUNT; ++line) {
-        GLenum code = nextError();
-        SetDlgItemTextA(dialog, TEXT_ERROR_FIRST + line, text(gluErrorString(code)));
-        if (code == GL_NO_ERROR)
-            break;
-    }
+    const char* lines[ERROR_LINE_COUNT] = {};
+    setErrorLines(dialog, lines, readErrorLines(lines, nextError));
+}
+
+static void fillDialog(HWND dialog)
+{
+    // A null string goes to the control as it is, which leaves its text empty.
+    const AboutReport report = readAboutReport(glGetError);
+    SetDlgItemTextA(dialog, TEXT_GL_VENDOR, report.glVendor);
+    SetDlgItemTextA(dialog, TEXT_GL_RENDERER, report.glRenderer);
+    SetDlgItemTextA(dialog, TEXT_GL_VERSION, report.glVersion);
+    SetDlgItemTextA(dialog, TEXT_GL_EXTENSIONS, report.glExtensions);
+    SetDlgItemTextA(dialog, TEXT_GLU_VERSION, report.gluVersion);
+    SetDlgItemTextA(dialog, TEXT_GLU_EXTENSIONS, report.gluExtensions);
+    setErrorLines(dialog, report.errorLines, report.errorLineCount);
 }
 
 INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
-        fillImplementationStrings(dialog);
-        fillErrorLines(dialog, glGetError);
+        fillDialog(dialog);
         return TRUE;  // the dialog manager puts the focus on OK
     case WM_COMMAND:
         // Esc (IDCANCEL) deliberately does not close it.

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "app/handles.h"
-#include "scene/opengl.h"
+#include "dialog/about_report.h"
 
-// Where the error lines take their codes from: glGetError in the program.
-// Mesa keeps a single error flag, so tests that need several pending errors
-// hand in a scripted source instead.
-typedef GLenum(APIENTRY* ErrorSource)(void);
-
-// One line per pending error, then the text for no error unless all lines are
-// used; errors beyond the last line stay pending for the next opening.
+// Writes the error lines of the report into controls 1007 to 1012; lines not
+// written keep their empty text.
 void fillErrorLines(HWND dialog, ErrorSource nextError);
 
 // The About dialog: OpenGL and GLU strings and the pending OpenGL errors.

@@ -4,7 +4,8 @@
 # copy, and stb_image; natively and, under Wine, in the Windows build), a
 # frame under Mesa (against the same GL calls bare), the heap of the textures,
 # and, under Wine, start-up (against a minimal OpenGL program) and key press
-# to repainted frame. Not a test: it prints.
+# to repainted frame, and the same two for the native viewer beside the Wine
+# product. Not a test: it prints.
 #   scripts/bench.sh [RUNS]   (Wine start-ups per program, default 7)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +15,7 @@ runs=${1:-7}
 scripts/install-deps.sh bench
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target bench >/dev/null
+cmake --build --preset bench --target bench frame_timer vandrel render_frame >/dev/null
 windows=$(scripts/windows-preset.sh)
 if [ "$windows" = mingw ]; then
   arch="i686 build, 32-bit Wine"
@@ -51,3 +52,10 @@ MINIMAL_EXE=$root/build/$windows/tools/bench/minimal_gl.exe \
 INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
 PICTURES=$pictures WORK=$work RUNS=$runs \
   scripts/with-wine.sh bash tools/bench/startup.sh
+VANDREL_EXE=$root/build/$windows/app/Vandrel.exe \
+INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
+NATIVE_EXE=$root/build/bench/fltk/vandrel \
+FRAME_TIMER=$root/build/bench/tools/bench/frame_timer \
+RENDER_FRAME=$root/build/bench/tools/render_frame/render_frame \
+PICTURES=$pictures WORK=$work RUNS=$runs \
+  scripts/with-wine.sh bash tools/bench/native_frames.sh

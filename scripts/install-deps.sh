@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Vandrel needs on Debian 12, only when missing.
 # Usage: scripts/install-deps.sh [build|run|test|bench]   (each of the first three implies the ones
-# before it; bench is run plus stb_image, the benchmarks' peer)
+# before it; bench is run plus stb_image, the benchmarks' peer, and the X damage and XTest
+# headers of the frame timer)
 set -euo pipefail
 want=${1:-test}
 
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick nsis)
+# The native viewer: FLTK over the system's GLX OpenGL; dpkg-shlibdeps for its .deb.
+pkgs+=(libfltk1.3-dev libgl-dev libglx-dev libx11-dev dpkg-dev)
 if [ "$want" != build ]; then
   pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth)
   # What Wine only recommends but the viewer needs, for both word widths:
@@ -24,7 +27,7 @@ if [ "$want" = test ]; then
   pkgs+=(file clang libclang-rt-14-dev valgrind g++-multilib qemu-user-static)
 fi
 if [ "$want" = bench ]; then
-  pkgs+=(libstb-dev)
+  pkgs+=(libstb-dev libxdamage-dev libxtst-dev)
 fi
 
 missing=()

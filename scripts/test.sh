@@ -10,7 +10,7 @@ scripts/install-deps.sh test
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
-step "native build and tests (Mesa OSMesa)"
+step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display)"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native

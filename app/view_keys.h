@@ -1,0 +1,9 @@
+// Which way a key turns the view, independent of any toolkit's key codes.
+#pragma once
+
+enum class ViewKey { Up, Down, Left, Right, Other };
+
+// One key press: Up and Down turn about the view's horizontal axis (angleX),
+// Left and Right about the model's vertical axis (angleY), by 5 degrees; any
+// key, arrow or not, then reduces both angles. The caller asks for the repaint.
+void turnView(ViewKey key);

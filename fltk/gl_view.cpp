@@ -1,0 +1,91 @@
+#include "fltk/gl_view.h"
+
+#include "app/app_state.h"
+#include "app/view_keys.h"
+#include "image/texture_lists.h"
+#include "scene/frame.h"
+#include "scene/projection.h"
+#include "scene/render_state.h"
+
+#include <FL/Fl.H>
+
+GlView::GlView(int x, int y, int width, int height) : Fl_Gl_Window(x, y, width, height)
+{
+    // Double-buffered RGB with a depth buffer; under GLX the deepest depth
+    // buffer the display offers is chosen.
+    mode(FL_RGB8 | FL_DOUBLE | FL_DEPTH);
+}
+
+static void setUpNewContext()
+{
+    // The old lists died with the old context; a partial load must not leave
+    // their names behind.
+    appState.skyList = appState.waterList = appState.grassList = appState.rockList = 0;
+    initRenderState();
+    compileTextureLists();
+}
+
+void GlView::draw()
+{
+    // FLTK makes the context current before it calls draw and swaps the
+    // buffers after it; it clears valid() on every size change and
+    // context_valid() when it made the context anew.
+    if (!context_valid())
+        setUpNewContext();
+    if (!valid())
+        resizeProjection(pixel_w(), pixel_h());
+    drawFrame();
+}
+
+void GlView::resize(int x, int y, int width, int height)
+{
+    Fl_Gl_Window::resize(x, y, width, height);
+    // An empty area is never drawn, so draw() would not pass its size on.
+    if (shown() && context() && (width <= 0 || height <= 0)) {
+        make_current();
+        resizeProjection(pixel_w(), pixel_h());
+    }
+}
+
+static ViewKey viewKeyOf(int key)
+{
+    switch (key) {
+    case FL_Up:
+        return ViewKey::Up;
+    case FL_Down:
+        return ViewKey::Down;
+    case FL_Left:
+        return ViewKey::Left;
+    case FL_Right:
+        return ViewKey::Right;
+    default:
+        return ViewKey::Other;
+    }
+}
+
+static bool isMenuKey(int key)
+{
+    // Alt, alone or with a letter, belongs to the menu bar's mnemonics, as on
+    // Windows where it arrives as a system key and never as a key press.
+    return key == FL_Alt_L || key == FL_Alt_R || Fl::event_state(FL_ALT) != 0;
+}
+
+int GlView::handle(int event)
+{
+    switch (event) {
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+        return 1;  // takes the keyboard focus, so the keys come here
+    case FL_PUSH:
+        take_focus();
+        return 1;
+    case FL_KEYDOWN:
+        if (isMenuKey(Fl::event_key()))
+            return 0;
+        turnView(viewKeyOf(Fl::event_key()));
+        redraw();
+        return 1;
+    default:
+        return Fl_Gl_Window::handle(event);
+    }
+}

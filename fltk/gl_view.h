@@ -1,0 +1,14 @@
+// The main window's OpenGL area. FLTK delivers its events by virtual calls,
+// so this is the one class of the shell; each override hands its event to the
+// portable code.
+#pragma once
+
+#include <FL/Fl_Gl_Window.H>
+
+class GlView : public Fl_Gl_Window {
+public:
+    GlView(int x, int y, int width, int height);
+    void draw() override;
+    int handle(int event) override;
+    void resize(int x, int y, int width, int height) override;
+};

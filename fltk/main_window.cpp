@@ -1,0 +1,55 @@
+#include "fltk/main_window.h"
+
+#include "fltk/about_window.h"
+#include "fltk/gl_view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Window.H>
+
+static GlView* glView = nullptr;
+
+static void endProgram(Fl_Window* window)
+{
+    // The OpenGL area goes first, so its context is released before its
+    // parent disappears; the event loop then ends with no window shown.
+    glView->hide();
+    window->hide();
+}
+
+static void onExit(Fl_Widget* menuBar, void*) { endProgram(menuBar->window()); }
+
+static void onAbout(Fl_Widget*, void*)
+{
+    // The report reads the context the frames are drawn with.
+    glView->make_current();
+    runAboutWindow(glView->x_root(), glView->y_root());
+}
+
+static void onClose(Fl_Widget* window, void*)
+{
+    // FLTK also sends Escape here when no widget took it; only the close box
+    // ends the program.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+        return;
+    endProgram(static_cast<Fl_Window*>(window));
+}
+
+Fl_Window* createMainWindow()
+{
+    const int size = 400;
+    const int menuHeight = 25;
+    Fl_Window* window = new Fl_Window(50, 50, size, size, "Vandrel");
+    Fl_Menu_Bar* menuBar = new Fl_Menu_Bar(0, 0, size, menuHeight);
+    // Mnemonics only: no accelerator keys.
+    menuBar->add("&File/E&xit", 0, onExit);
+    menuBar->add("&Help/&About", 0, onAbout);
+    menuBar->clear_visible_focus();
+    glView = new GlView(0, menuHeight, size, size - menuHeight);
+    window->end();
+    window->resizable(glView);
+    // As small as the menu bar alone: the OpenGL area may shrink to nothing.
+    window->size_range(menuHeight, menuHeight);
+    window->callback(onClose);
+    return window;
+}

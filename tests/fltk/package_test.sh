@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The .deb as a Linux user gets it (built from a clean clone): its files, its dependencies, and the
+# viewer unpacked into an empty root, started from its share folder as the
+# desktop entry starts it, showing the textured frame and ending with 0
+# through File > Exit. Then `cmake --install` into a prefix gives the same
+# files. Expects PACKAGE_DEB and BUILD_DIR too.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+root=$WORK/root
+rm -rf "$root" && mkdir -p "$root"
+check "$(basename "$PACKAGE_DEB") unpacks into an empty root" dpkg-deb -x "$PACKAGE_DEB" "$root"
+files() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
+expected="./bin/vandrel ./share/applications/vandrel.desktop ./share/icons/hicolor/64x64/apps/vandrel.png \
+./share/vandrel/grass.bmp ./share/vandrel/rock.bmp ./share/vandrel/sky.bmp ./share/vandrel/water.bmp "
+echo "# content"
+check "/usr/bin/vandrel, the entry, the icon and the four pictures, nothing else" test "$(files "$root/usr")" = "$expected"
+check "nothing outside /usr" test "$(ls "$root")" = usr
+for picture in sky water rock grass; do
+  check "$picture.bmp is the project's picture" cmp -s "$root/usr/share/vandrel/$picture.bmp" "$TEXTURES/$picture.bmp"
+done
+entry=$root/usr/share/applications/vandrel.desktop
+check "the entry starts /usr/bin/vandrel" grep -qx 'Exec=/usr/bin/vandrel' "$entry"
+check "in the pictures' folder" grep -qx 'Path=/usr/share/vandrel' "$entry"
+check "with the icon" grep -qx 'Icon=vandrel' "$entry"
+check "the icon is a 64 x 64 PNG with a picture in it" \
+  test "$(identify -format '%m %wx%h %[fx:maxima.r+maxima.g+maxima.b > 0.3]' "$root/usr/share/icons/hicolor/64x64/apps/vandrel.png")" = "PNG 64x64 1"
+depends=$(dpkg-deb -f "$PACKAGE_DEB" Depends)
+echo "    Depends: $depends"
+for lib in libc6 libfltk1.3 libfltk-gl1.3 libglu1-mesa; do
+  check "it depends on $lib" grep -q "\\b$lib\\b" <<<"$depends"
+done
+check "and on the GLX OpenGL (libglx0 or libgl1)" grep -qE '\blib(glx0|gl1)\b' <<<"$depends"
+check "and not on OSMesa" test -z "$(grep -i osmesa <<<"$depends")"
+check "dpkg-deb -I shows the dependencies" grep -q "Depends: $depends" <(dpkg-deb -I "$PACKAGE_DEB")
+
+echo "# the unpacked viewer, started as the entry starts it"
+VANDREL=$root/usr/bin/vandrel
+check "the window opens" start_viewer "$root/usr/share/vandrel"
+read -r w h < <(size "$GL" | tr x ' ')
+shot "$WORK/start.png"
+"$RENDER_FRAME" "$w" "$h" 0 0 "$WORK/native.ppm" "$TEXTURES" && convert "$WORK/native.ppm" "$WORK/native.png"
+diff=$(differing "$WORK/start.png" "$WORK/native.png")
+check "it shows the textured frame of the headless render ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
+key alt+f x
+wait_viewer
+check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+
+echo "# cmake --install into a prefix"
+prefix=$WORK/prefix
+rm -rf "$prefix"
+check "cmake --install puts the files in a prefix" cmake --install "$BUILD_DIR" --prefix "$prefix"
+check "the same files as the package" test "$(files "$prefix")" = "$expected"
+check "its entry names that prefix" grep -qx "Path=$prefix/share/vandrel" "$prefix/share/applications/vandrel.desktop"
+
+finish

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The native viewer as a user meets it: its window, the picture against a
+# headless render of the same frame, the arrow keys, the About window, and
+# both ways out with exit code 0. Expects RENDER_FRAME and TEXTURES too.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+run=$WORK/textured
+rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+
+echo "# window"
+check "the window opens" start_viewer "$run"
+check "it is titled Vandrel and is 400 x 400 with its menu bar" test "$(size "$MAIN")" = 400x400
+read -r cw ch < <(size "$GL" | tr x ' ')
+echo "    OpenGL area ${cw}x${ch}"
+check "the OpenGL area fills the window below the menu bar" test "$cw" = 400 -a "$ch" -lt 400 -a "$ch" -gt 350
+
+echo "# the picture"
+shot "$WORK/start.png"
+"$RENDER_FRAME" "$cw" "$ch" 0 0 "$WORK/native.ppm" "$run" && convert "$WORK/native.ppm" "$WORK/native.png"
+total=$(pixels "$WORK/start.png")
+diff=$(differing "$WORK/start.png" "$WORK/native.png")
+echo "    window vs headless render: $diff of $total pixels differ by more than 8%"
+check "the window shows the headless render's frame (under 0.5% of pixels differ)" test $((diff * 200)) -lt "$total"
+check "the picture is not blank" lit "$WORK/start.png"
+
+echo "# arrow keys"
+key $(printf 'Right %.0s' $(seq 72))
+shot "$WORK/turned.png"
+check "72 presses of Right give the start picture back" test "$(differing "$WORK/start.png" "$WORK/turned.png")" -eq 0
+key Left
+shot "$WORK/left.png"
+check "one Left changes it" test "$(differing "$WORK/start.png" "$WORK/left.png")" -gt 500
+"$RENDER_FRAME" "$cw" "$ch" 0 -5 "$WORK/native-left.ppm" "$run" && convert "$WORK/native-left.ppm" "$WORK/native-left.png"
+diff=$(differing "$WORK/left.png" "$WORK/native-left.png")
+check "to the headless render at angleY -5 ($diff pixels differ)" test $((diff * 200)) -lt "$total"
+key Right Up Down Escape a
+shot "$WORK/back.png"
+check "Right, Up, Down, Escape and a letter give the start picture back, and the window stays" \
+  test "$(differing "$WORK/start.png" "$WORK/back.png")" -eq 0 -a -n "$(window_id Vandrel 1)"
+
+echo "# resizing"
+xdotool windowsize --sync "$MAIN" 300 200 >/dev/null 2>&1
+read -r sw sh < <(size "$GL" | tr x ' ')
+shot "$WORK/small.png"
+"$RENDER_FRAME" "$sw" "$sh" 0 0 "$WORK/native-small.ppm" "$run" && convert "$WORK/native-small.ppm" "$WORK/native-small.png"
+diff=$(differing "$WORK/small.png" "$WORK/native-small.png")
+check "at 300 x 200 the ${sw}x${sh} area shows the headless render of that size ($diff pixels differ)" \
+  test $((diff * 200)) -lt $((sw * sh))
+xdotool windowsize "$MAIN" 400 25 >/dev/null 2>&1
+sleep 0.5
+check "down to the menu bar alone it goes on" kill -0 "$VIEWER_PID"
+xdotool windowsize --sync "$MAIN" 400 400 >/dev/null 2>&1
+shot "$WORK/restored.png"
+check "back at 400 x 400 it shows the start picture" test "$(differing "$WORK/start.png" "$WORK/restored.png")" -eq 0
+
+echo "# About window"
+key alt+h a
+about=$(window_id "About OpenGL")
+check "Alt+H, A opens About OpenGL" test -n "$about"
+echo "    About window $(size "$about")"
+xdotool windowmove --sync "$about" 600 300 >/dev/null 2>&1
+shot "$WORK/uncovered.png"
+check "the main window repaints while About is open" test "$(differing "$WORK/start.png" "$WORK/uncovered.png")" -eq 0
+xdotool windowactivate --sync "$about" >/dev/null 2>&1
+xdotool key --delay 50 Escape
+sleep 0.5
+check "Escape leaves it open" test -n "$(window_id "About OpenGL" 1)"
+xdotool key --delay 50 Return
+check "Enter closes it" gone "About OpenGL" 5
+check "the viewer goes on" kill -0 "$VIEWER_PID"
+
+echo "# File > Exit"
+key alt+f x
+wait_viewer
+check "File > Exit ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+
+echo "# close box"
+check "the window opens again" start_viewer "$run"
+key alt+h a
+about=$(window_id "About OpenGL")
+check "About opens again" test -n "$about"
+# The close box at the right end of the window manager's title bar.
+read -r ax ay < <(xwininfo -id "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+read -r aw _ < <(size "$about" | tr x ' ')
+xdotool mousemove --sync $((ax + aw - 10)) $((ay - 10)) click 1
+check "its close box closes it" gone "About OpenGL" 5
+read -r mx my < <(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+xdotool mousemove --sync $((mx + 400 - 10)) $((my - 10)) click 1
+wait_viewer
+check "the main window's close box ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+
+finish

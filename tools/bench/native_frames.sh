@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The native viewer beside the Wine product, in one display of
+# scripts/with-wine.sh: launch to first frame and key press to repainted
+# frame, both timed by tools/bench/frame_timer from the X server's damage
+# reports (no screen captures are waited on). Expects VANDREL_EXE,
+# INSPECTOR_EXE, NATIVE_EXE, FRAME_TIMER, RENDER_FRAME, PICTURES, WORK, RUNS.
+set -uo pipefail
+. "$(dirname "$0")/../../tests/e2e/lib.sh"
+
+stats() {
+  sort -g | awk '{ v[NR] = $1 } END { printf "%8.1f ms  (min %.1f, max %.1f)", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# probe NAME X Y W H: the centre of a GL area at (X, Y), W x H on the screen,
+# and the colour the first frame has there, from a headless render; sets
+# NAME_point ("X Y") and NAME_colour.
+probe() {
+  local cx=$(($4 / 2)) cy=$(($5 / 2))
+  "$RENDER_FRAME" "$4" "$5" 0 0 "$WORK/$1.ppm" "$PICTURES" || return 1
+  printf -v "${1}_point" '%s %s' $(($2 + cx)) $(($3 + cy))
+  printf -v "${1}_colour" '%s' "$(convert "$WORK/$1.ppm" -format "%[hex:p{$cx,$cy}]" info:)"
+}
+
+start_inspector
+# Where each program draws, from one untimed start (which also fills the caches).
+(cd "$PICTURES" && exec "$VANDREL_WINE" "$VANDREL_EXE" >/dev/null 2>&1) &
+VIEWER_PID=$!
+[ "$(ask shown 60 Vandrel)" = ok ] || { echo "no frame from Vandrel.exe" >&2; exit 1; }
+probe wine $(client_geometry Vandrel)
+ask close Vandrel >/dev/null
+wait_viewer
+(cd "$PICTURES" && exec "$NATIVE_EXE" >/dev/null 2>&1) &
+VIEWER_PID=$!
+for _ in $(seq 100); do
+  main=$(xdotool search --onlyvisible --name '^Vandrel$' 2>/dev/null | head -n 1)
+  gl=$([ -n "$main" ] && xwininfo -children -id "$main" | awk '/^ +0x[0-9a-f]+ / { print $1; exit }')
+  [ -n "$gl" ] && break
+  sleep 0.1
+done
+probe native $(xwininfo -id "$gl" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+  /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main"
+xdotool key --delay 50 alt+f x
+wait_viewer
+
+: > "$WORK/launch-wine.txt"
+: > "$WORK/launch-native.txt"
+for _ in $(seq "$RUNS"); do
+  "$FRAME_TIMER" launch 1 Vandrel $wine_point "$wine_colour" "$PICTURES" "$VANDREL_WINE" "$VANDREL_EXE" >> "$WORK/launch-wine.txt"
+  "$FRAME_TIMER" launch 1 Vandrel $native_point "$native_colour" "$PICTURES" "$NATIVE_EXE" >> "$WORK/launch-native.txt"
+done
+
+# keys NAME PROGRAM...: key presses to one running copy.
+keys() {
+  local name=$1 id
+  shift
+  (cd "$PICTURES" && exec "$@" >/dev/null 2>&1) &
+  VIEWER_PID=$!
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name '^Vandrel$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
+  local point=${name}_point
+  "$FRAME_TIMER" keys $((RUNS * 3)) ${!point} > "$WORK/keys-$name.txt"
+  xdotool key --delay 50 alt+f x
+  wait_viewer
+}
+keys wine "$VANDREL_WINE" "$VANDREL_EXE"
+keys native "$NATIVE_EXE"
+stop_inspector
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+lw=$(median < "$WORK/launch-wine.txt"); ln=$(median < "$WORK/launch-native.txt")
+kw=$(median < "$WORK/keys-wine.txt"); kn=$(median < "$WORK/keys-native.txt")
+echo
+echo "# native viewer (FLTK, GLX) beside Vandrel.exe under Wine, timed by the X server's damage reports"
+echo "launch to first frame ($RUNS runs each, taking turns)"
+printf '  %-12s %s  %s\n' "Wine" "$(stats < "$WORK/launch-wine.txt")" "1.00x"
+printf '  %-12s %s  %s (Wine / native: %s)\n' "native" "$(stats < "$WORK/launch-native.txt")" "$(ratio "$ln" "$lw")" "$(ratio "$lw" "$ln")"
+echo "key press (XTest Right) to repainted frame ($((RUNS * 3)) presses each)"
+printf '  %-12s %s  %s\n' "Wine" "$(stats < "$WORK/keys-wine.txt")" "1.00x"
+printf '  %-12s %s  %s (Wine / native: %s)\n' "native" "$(stats < "$WORK/keys-native.txt")" "$(ratio "$kn" "$kw")" "$(ratio "$kw" "$kn")"
