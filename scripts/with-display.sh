@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command in a private X display (Xvfb + openbox), then stops both by
-# PID. For the native viewer, which needs no Wine (scripts/with-wine.sh adds
-# a Wine prefix to the same kind of display).
+# PID. scripts/with-wine.sh runs its Wine prefix inside one of these.
 #   scripts/with-display.sh COMMAND [ARGS...]
 set -euo pipefail
 
@@ -12,33 +11,48 @@ cleanup() {
     kill "${pids[$i]}" 2>/dev/null || true
     wait "${pids[$i]}" 2>/dev/null || true
   done
-  [ -n "${lock_dir:-}" ] && rm -rf "$lock_dir"
+  [ -n "${scratch:-}" ] && rm -rf "$scratch"
   exit $rc
 }
 trap cleanup EXIT INT TERM
+scratch=$(mktemp -d)
 
-# A free display number: no X lock file and no socket for it.
-for n in $(seq 90 199); do
-  if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ] && mkdir "/tmp/.vandrel-display-$n" 2>/dev/null; then
-    lock_dir=/tmp/.vandrel-display-$n
-    break
-  fi
-done
-[ -n "${lock_dir:-}" ] || { echo "no free X display number" >&2; exit 1; }
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself (-displayfd): it skips every
+# number whose socket is taken, the abstract ones included, which a lock
+# file check misses when another file system root (a chroot, a container)
+# shares this machine's network namespace. Two test runs on one display
+# would send each other's keys to the wrong windows.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
-export DISPLAY=":$n" VANDREL_PRIVATE_DISPLAY=1
 for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
+  [ -s "$scratch/display" ] && break
+  kill -0 "${pids[0]}" 2>/dev/null || break
   sleep 0.1
 done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY" >&2; exit 1; }
+if [ ! -s "$scratch/display" ] || ! kill -0 "${pids[0]}" 2>/dev/null; then
+  echo "Xvfb did not start:" >&2
+  cat "$scratch/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(tr -d '\n' <"$scratch/display")" VANDREL_PRIVATE_DISPLAY=1
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
 # Mesa's software rasterizer behind GLX; one thread is enough here.
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
-# A window manager gives the windows their frames, focus and close boxes.
-openbox --sm-disable >/dev/null 2>&1 &
+
+# A window manager gives the windows their frames, focus and close boxes,
+# and makes the window that keys are sent to the active one, as Wine expects
+# for menu mnemonics. Wait until it has taken the screen.
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 pids+=($!)
-sleep 0.5
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  echo "the window manager (openbox) did not start on $DISPLAY:" >&2
+  cat "$scratch/openbox.log" >&2
+  exit 1
+fi
 
 "$@"

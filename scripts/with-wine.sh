@@ -15,6 +15,13 @@ if [ "${1:-}" = --visible ]; then
   [ -n "${DISPLAY:-}" ] && use_own_display=0
 fi
 
+# A private display of its own, unless asked to use the one there is: this
+# script again inside scripts/with-display.sh, which stops the display after
+# the Wine processes have been stopped here.
+if [ $use_own_display = 1 ]; then
+  exec "$root/scripts/with-display.sh" "$root/scripts/with-wine.sh" --visible "$@"
+fi
+
 if [ -z "${VANDREL_WINEARCH:-}" ]; then
   if "$root/scripts/can-run-32bit.sh"; then VANDREL_WINEARCH=win32; else VANDREL_WINEARCH=win64; fi
 fi
@@ -47,52 +54,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 
-pids=()
 cleanup() {
   local rc=$?
   $wineserver -k >/dev/null 2>&1 || true
-  for ((i=${#pids[@]}-1; i>=0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-  done
-  [ -n "${lock_dir:-}" ] && rm -rf "$lock_dir"
   exit $rc
 }
 trap cleanup EXIT INT TERM
-
-if [ $use_own_display = 1 ]; then
-  # A free display number: no X lock file and no socket for it.
-  for n in $(seq 90 199); do
-    if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ] && mkdir "/tmp/.vandrel-display-$n" 2>/dev/null; then
-      lock_dir=/tmp/.vandrel-display-$n
-      break
-    fi
-  done
-  [ -n "${lock_dir:-}" ] || { echo "no free X display number" >&2; exit 1; }
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$n" VANDREL_PRIVATE_DISPLAY=1
-  for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY" >&2; exit 1; }
-  # A window manager gives Wine's windows their caption and quick closes, and
-  # makes the window that keys are sent to the active one, as Wine expects
-  # for menu mnemonics. Wait until it has taken the screen.
-  openbox --sm-disable >"${TMPDIR:-/tmp}/vandrel-openbox-$n.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    echo "the window manager (openbox) did not start on $DISPLAY:" >&2
-    cat "${TMPDIR:-/tmp}/vandrel-openbox-$n.log" >&2
-    exit 1
-  fi
-  rm -f "${TMPDIR:-/tmp}/vandrel-openbox-$n.log"
-fi
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
