@@ -20,3 +20,14 @@ write_bmp() {
     head -c "$bits" /dev/zero | tr '\0' '\220'
   } >"$file"
 }
+
+# A good 64 x 64 24-bit picture.
+good_bmp() { write_bmp "$1" 64 64 24 0 $((64 * 64 * 3)); }
+# fresh_case NAME: case_dir becomes a new folder in WORK with the four good
+# pictures.
+fresh_case() {
+  local name
+  case_dir=$WORK/$1
+  rm -rf "$case_dir" && mkdir -p "$case_dir"
+  for name in sky water grass rock; do good_bmp "$case_dir/$name.bmp"; done
+}

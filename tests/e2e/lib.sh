@@ -2,15 +2,10 @@
 # that scripts/with-wine.sh made, looked at through the inspector and X.
 # Expects: VANDREL_EXE, INSPECTOR_EXE, TEXTURES, RENDER_FRAME, WORK (a scratch folder).
 
-mkdir -p "$WORK"
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok   - $1"; else echo "FAIL - $1"; failures=$((failures + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 finish() {
   stop_inspector
-  if [ $failures -eq 0 ]; then echo "all checks passed"; exit 0; fi
-  echo "$failures checks failed"; exit 1
+  report
 }
 
 start_inspector() {
@@ -42,23 +37,6 @@ start_viewer() {
   VIEWER_PID=$!
   [ "$(ask wait 60 Vandrel)" = ok ]
 }
-# wait_viewer: waits (at most 30 s) for the viewer to end; its exit code goes
-# to VIEWER_RC ("running" when it did not end). Not for a subshell: only the
-# shell that started the viewer can wait for it.
-wait_viewer() {
-  for _ in $(seq 300); do
-    kill -0 "$VIEWER_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$VIEWER_PID" 2>/dev/null; then
-    VIEWER_RC=running
-    kill "$VIEWER_PID"
-  else
-    VIEWER_RC=0
-    wait "$VIEWER_PID" || VIEWER_RC=$?
-  fi
-}
-
 # The client area's screen rectangle as "X Y W H".
 client_geometry() {
   ask rect "$1" | awk '$1 == "client" { print $2, $3, $4 - $2, $5 - $3 }'

@@ -6,14 +6,6 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/bmp_writer.sh"
 
-# A good 64 x 64 24-bit picture.
-good_bmp() { write_bmp "$1" 64 64 24 0 $((64 * 64 * 3)); }
-fresh_case() {  # fresh_case NAME: a folder with the four good pictures
-  local name
-  case_dir=$WORK/$1
-  rm -rf "$case_dir" && mkdir -p "$case_dir"
-  for name in sky water grass rock; do good_bmp "$case_dir/$name.bmp"; done
-}
 lit() { test "$(convert "$1" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1; }
 # error_line: the About dialog's first error line (control 1007).
 error_line() { about_controls | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-; }

@@ -2,15 +2,10 @@
 # of scripts/with-display.sh, driven with xdotool and looked at with xwininfo
 # and ImageMagick. Expects: VANDREL (the native viewer), WORK (a scratch folder).
 
-mkdir -p "$WORK"
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok   - $1"; else echo "FAIL - $1"; failures=$((failures + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/checks.sh"
 finish() {
   [ -n "${VIEWER_PID:-}" ] && kill "$VIEWER_PID" 2>/dev/null
-  if [ $failures -eq 0 ]; then echo "all checks passed"; exit 0; fi
-  echo "$failures checks failed"; exit 1
+  report
 }
 
 # window_id TITLE [SECONDS]: the id of the first window with that exact title,
@@ -45,22 +40,6 @@ start_viewer() {
     sleep 0.1
   done
   return 1
-}
-# wait_viewer: waits (at most 30 s) for the viewer to end; its exit code goes
-# to VIEWER_RC ("running" when it did not end).
-wait_viewer() {
-  for _ in $(seq 300); do
-    kill -0 "$VIEWER_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$VIEWER_PID" 2>/dev/null; then
-    VIEWER_RC=running
-    kill "$VIEWER_PID"
-  else
-    VIEWER_RC=0
-    wait "$VIEWER_PID" || VIEWER_RC=$?
-  fi
-  VIEWER_PID=
 }
 
 # gl_area WINDOW: the OpenGL area, the main window's one child X window.

@@ -6,14 +6,6 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../e2e/bmp_writer.sh"
 
-good_bmp() { write_bmp "$1" 64 64 24 0 $((64 * 64 * 3)); }
-fresh_case() {  # fresh_case NAME: a folder with the four good pictures
-  local name
-  case_dir=$WORK/$1
-  rm -rf "$case_dir" && mkdir -p "$case_dir"
-  for name in sky water grass rock; do good_bmp "$case_dir/$name.bmp"; done
-}
-
 run_case() {  # run_case NAME: the whole round in case_dir
   echo "# $1"
   if ! check "$1: the window opens" start_viewer "$case_dir"; then return; fi

@@ -1,0 +1,32 @@
+# The checks and the viewer's end that every end-to-end test shares, for the
+# Windows product under Wine and the native viewer alike. Expects WORK (a
+# scratch folder); the test's own start_viewer sets VIEWER_PID.
+
+mkdir -p "$WORK"
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok   - $1"; else echo "FAIL - $1"; failures=$((failures + 1)); fi
+}
+# report: the closing line, and the exit code of the test.
+report() {
+  if [ $failures -eq 0 ]; then echo "all checks passed"; exit 0; fi
+  echo "$failures checks failed"; exit 1
+}
+
+# wait_viewer: waits (at most 30 s) for the viewer to end; its exit code goes
+# to VIEWER_RC ("running" when it did not end, and it is then stopped). Not
+# for a subshell: only the shell that started the viewer can wait for it.
+wait_viewer() {
+  for _ in $(seq 300); do
+    kill -0 "$VIEWER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$VIEWER_PID" 2>/dev/null; then
+    VIEWER_RC=running
+    kill "$VIEWER_PID"
+  else
+    VIEWER_RC=0
+    wait "$VIEWER_PID" || VIEWER_RC=$?
+  fi
+  VIEWER_PID=
+}
