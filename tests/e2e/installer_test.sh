@@ -156,12 +156,7 @@ VIEWER_PID=$!
 check "the window opens" test "$(ask wait 60 Vandrel)" = ok
 # The first frame in a fresh prefix takes a while.
 check "it draws its first frame" test "$(ask shown 60 Vandrel)" = ok
-read -r _ _ cw ch < <(client_geometry Vandrel)
-shot "$WORK/start.png" Vandrel
-"$RENDER_FRAME" "$cw" "$ch" 0 0 "$WORK/native.ppm" "$target" && convert "$WORK/native.ppm" "$WORK/native.png"
-total=$(pixels "$WORK/start.png")
-diff=$(differing "$WORK/start.png" "$WORK/native.png")
-check "it shows the textured frame of a native render ($diff of $total pixels differ)" test $((diff * 200)) -lt "$total"
+check "it shows the textured frame of a native render" matches_native start "$target"
 key alt+f x
 wait_viewer
 check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

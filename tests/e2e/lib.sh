@@ -63,7 +63,21 @@ shot() {
 differing() {
   compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
 }
-pixels() { identify -format '%[fx:w*h]' "$1"; }
+
+# matches_native NAME DIR [ANGLE_X ANGLE_Y]: shoots the viewer's client area
+# to $WORK/NAME.png and compares it with a native headless render of the same
+# frame (DIR's pictures, the angles given or 0 0, the same size); true when
+# under 0.5% of the pixels differ by more than 8%. The count is printed.
+matches_native() {
+  local x y w h diff
+  shot "$WORK/$1.png" Vandrel
+  read -r x y w h < <(client_geometry Vandrel)
+  "$RENDER_FRAME" "$w" "$h" "${3:-0}" "${4:-0}" "$WORK/$1-native.ppm" "$2" &&
+    convert "$WORK/$1-native.ppm" "$WORK/$1-native.png" || return 1
+  diff=$(differing "$WORK/$1.png" "$WORK/$1-native.png")
+  echo "    $1: $diff of $((w * h)) pixels differ from the native render by more than 8%"
+  [ $((diff * 200)) -lt $((w * h)) ]
+}
 
 key() {  # key KEYSYM...: real X key presses to the viewer's window
   local id

@@ -22,12 +22,7 @@ echo "# the program from the zip"
 VANDREL_EXE=$folder/Vandrel.exe
 start_inspector
 check "the window opens" start_viewer "$folder"
-read -r _ _ cw ch < <(client_geometry Vandrel)
-shot "$WORK/start.png" Vandrel
-"$RENDER_FRAME" "$cw" "$ch" 0 0 "$WORK/native.ppm" "$folder" && convert "$WORK/native.ppm" "$WORK/native.png"
-total=$(pixels "$WORK/start.png")
-diff=$(differing "$WORK/start.png" "$WORK/native.png")
-check "it shows the textured frame of a native render ($diff of $total pixels differ)" test $((diff * 200)) -lt "$total"
+check "it shows the textured frame of a native render" matches_native start "$folder"
 key alt+f x
 wait_viewer
 check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

@@ -57,16 +57,6 @@ memory_start=$(private_bytes)
 echo "    client ${cw}x${ch}, private bytes after start-up: $memory_start ($(ask memory Vandrel))"
 check "the memory figure can be read" test "${memory_start:-0}" -gt 0
 
-# The viewer's own angles, seen in its picture: after the first and the last
-# batch it must show the frame that a native render draws at the angles the
-# keys should have left.
-matches_native() {  # matches_native NAME: the window against a native render at the tracked angles
-  shot "$WORK/$1.png" Vandrel
-  "$RENDER_FRAME" "$cw" "$ch" "$angle_x" "$angle_y" "$WORK/$1-native.ppm" "$run" &&
-    convert "$WORK/$1-native.ppm" "$WORK/$1-native.png" || return 1
-  diff=$(differing "$WORK/$1.png" "$WORK/$1-native.png")
-  [ $((diff * 200)) -lt $((cw * ch)) ]
-}
 echo "# $((batches * keys_per_batch)) key-down messages in $batches batches, each ended by About"
 # The viewer's own rule: a step of 5, then truncation modulo 360 keeping the sign.
 angle_x=0 angle_y=0
@@ -97,14 +87,16 @@ for ((b = 0; b < batches; b++)); do
   about_closed && closings=$((closings + 1))
   if [ $b -eq 0 ]; then
     echo "    after the first batch: angles ($angle_x, $angle_y)"
-    check "part way, the window matches a native render at ($angle_x, $angle_y)" matches_native middle
+    check "part way, the window matches a native render at ($angle_x, $angle_y)" matches_native middle "$run" "$angle_x" "$angle_y"
   fi
 done
 echo "    keys posted: $keys_posted, About opened $openings and closed $closings times"
 check "every key was posted" test "$keys_posted" -eq $((batches * keys_per_batch))
 check "About opened and closed after every batch" test "$openings:$closings" = "$batches:$batches"
+# The viewer's own angles, seen in its picture: it must show the frame that
+# a native render draws at the angles the keys should have left.
 echo "    after the last batch: angles ($angle_x, $angle_y)"
-check "after the keys, the window matches a native render at ($angle_x, $angle_y)" matches_native keys-done
+check "after the keys, the window matches a native render at ($angle_x, $angle_y)" matches_native keys-done "$run" "$angle_x" "$angle_y"
 
 # Matching turns: back to (0, 0) by as many presses as the angles say.
 back=

@@ -21,12 +21,7 @@ read -r _ _ cw ch < <(client_geometry Vandrel)
 echo "    client area ${cw}x${ch}"
 
 echo "# the picture"
-shot "$WORK/start.png" Vandrel
-"$RENDER_FRAME" "$cw" "$ch" 0 0 "$WORK/native.ppm" "$run" && convert "$WORK/native.ppm" "$WORK/native.png"
-total=$(pixels "$WORK/start.png")
-diff=$(differing "$WORK/start.png" "$WORK/native.png")
-echo "    window vs native render: $diff of $total pixels differ by more than 8%"
-check "the window shows the same frame as the native render (under 0.5% of pixels differ)" test $((diff * 200)) -lt "$total"
+check "the window shows the same frame as the native render (under 0.5% of pixels differ)" matches_native start "$run"
 check "the picture is not blank" test "$(convert "$WORK/start.png" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1
 
 echo "# arrow keys"
