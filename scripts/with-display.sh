@@ -22,7 +22,9 @@ scratch=$(mktemp -d)
 # file check misses when another file system root (a chroot, a container)
 # shares this machine's network namespace. Two test runs on one display
 # would send each other's keys to the wrong windows.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+# -noreset: the server does not start over when its last client leaves (the
+# check below), which would refuse a connection made at that moment.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$scratch/display" ] && break
