@@ -124,8 +124,14 @@ for ((i = 0; i < resizes; i++)); do
   ping_viewer
 done
 ask show restore Vandrel >/dev/null
-ask size 400 400 Vandrel >/dev/null
-ask move 50 50 Vandrel >/dev/null
+# The window manager finishes a restore in its own time and may then put back
+# the size from before the maximize: set the first size until it holds.
+for _ in $(seq 20); do
+  ask size 400 400 Vandrel >/dev/null
+  ask move 50 50 Vandrel >/dev/null
+  sleep 0.2
+  [ "$(ask rect Vandrel | grep ^window)" = "window 50 50 450 450" ] && break
+done
 ping_viewer
 check "minimizing gives a 0 x 0 client area ($minimized_zero times)" test $minimized_zero -ge 1
 check "the outer rectangle is (50, 50, 450, 450) again" test "$(ask rect Vandrel | grep ^window)" = "window 50 50 450 450"
