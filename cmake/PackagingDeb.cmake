@@ -2,9 +2,18 @@
 # share/vandrel/, a desktop entry that starts it there, and its icon; put in a
 # prefix by `cmake --install` and made into vandrel_<version>_<arch>.deb by
 # CPack (`--target package`), its dependencies found by dpkg-shlibdeps.
-include(cmake/RenderIcon.cmake)
-
-vandrel_render_icon(${CMAKE_BINARY_DIR}/vandrel.png 64 $<TARGET_FILE:render_frame> DEPENDS render_frame)
+find_program(VANDREL_CONVERT convert REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/vandrel.png
+  # In a sanitized build, Mesa's own blocks kept until exit are not ours.
+  COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/native/lsan.supp
+          ${CMAKE_COMMAND} -DRENDER_FRAME=$<TARGET_FILE:render_frame> -DTEXTURES=${CMAKE_SOURCE_DIR}/textures
+          -DCONVERT=${VANDREL_CONVERT} -DOUTPUT=${CMAKE_BINARY_DIR}/vandrel.png -DSIZES=64
+          -P ${CMAKE_SOURCE_DIR}/cmake/VandrelIcon.cmake
+  DEPENDS render_frame ${CMAKE_SOURCE_DIR}/cmake/VandrelIcon.cmake ${CMAKE_SOURCE_DIR}/textures/sky.bmp
+          ${CMAKE_SOURCE_DIR}/textures/water.bmp ${CMAKE_SOURCE_DIR}/textures/rock.bmp
+          ${CMAKE_SOURCE_DIR}/textures/grass.bmp
+  COMMENT "Drawing the tetrahedron for vandrel.png"
+  VERBATIM)
 add_custom_target(vandrel_icon ALL DEPENDS ${CMAKE_BINARY_DIR}/vandrel.png)
 
 install(TARGETS vandrel RUNTIME DESTINATION bin)

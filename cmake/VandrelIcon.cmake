@@ -1,7 +1,9 @@
-# Makes vandrel.ico (48, 32 and 16 pixels) from a frame of the tetrahedron
-# drawn by the project's own renderer, so the icon is the program's picture.
+# Draws the program's icon from a frame of the tetrahedron made by the
+# project's own renderer, so the icon is the program's picture: one square
+# picture per size, in the format OUTPUT's name gives (vandrel.ico with 48,
+# 32 and 16 pixels for Windows, vandrel.png with 64 for the desktop entry).
 #   cmake -DRENDER_FRAME=path/to/render_frame -DTEXTURES=dir -DCONVERT=convert
-#         -DOUTPUT=vandrel.ico -P VandrelIcon.cmake
+#         -DOUTPUT=vandrel.ico [-DSIZES=48;32;16] -P VandrelIcon.cmake
 foreach(var RENDER_FRAME TEXTURES CONVERT OUTPUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "VandrelIcon.cmake: ${var} not given")
@@ -21,8 +23,11 @@ endif()
 
 # The black background becomes transparent; the tetrahedron, cut to its
 # bounding box, is scaled into each square size and centred.
+if(NOT DEFINED SIZES)
+  set(SIZES 48 32 16)
+endif()
 set(sizes)
-foreach(size 48 32 16)
+foreach(size ${SIZES})
   list(APPEND sizes "(" -clone 0 -resize ${size}x${size} -extent ${size}x${size} ")")
 endforeach()
 execute_process(COMMAND "${CONVERT}" "${frame}" -transparent black -trim +repage
