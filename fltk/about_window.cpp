@@ -1,7 +1,7 @@
 #include "fltk/about_window.h"
 
-#include "dialog/about_layout.h"
-#include "dialog/about_report.h"
+#include "core/about_layout.h"
+#include "core/about_report.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -1,7 +1,7 @@
 #include "fltk/gl_view.h"
 
-#include "app/app_state.h"
-#include "app/view_keys.h"
+#include "core/app_state.h"
+#include "core/view_keys.h"
 #include "image/texture_lists.h"
 #include "scene/frame.h"
 #include "scene/projection.h"

@@ -1,6 +1,6 @@
 #include "image/texture_lists.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/texture_image.h"
 #include "scene/opengl.h"
 

@@ -1,6 +1,6 @@
 #include "scene/frame.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "scene/model.h"
 #include "scene/opengl.h"
 

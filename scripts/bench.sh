@@ -47,12 +47,12 @@ fi
 
 echo
 echo "wine: start-up and key press; Mesa software GL; pictures from ${pictures#"$root"/}"
-VANDREL_EXE=$root/build/$windows/app/Vandrel.exe \
+VANDREL_EXE=$root/build/$windows/win32/Vandrel.exe \
 MINIMAL_EXE=$root/build/$windows/tools/bench/minimal_gl.exe \
 INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
 PICTURES=$pictures WORK=$work RUNS=$runs \
   scripts/with-wine.sh bash tools/bench/startup.sh
-VANDREL_EXE=$root/build/$windows/app/Vandrel.exe \
+VANDREL_EXE=$root/build/$windows/win32/Vandrel.exe \
 INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
 NATIVE_EXE=$root/build/bench/fltk/vandrel \
 FRAME_TIMER=$root/build/bench/tools/bench/frame_timer \

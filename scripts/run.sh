@@ -30,7 +30,7 @@ else
     cmake --preset mingw64 >/dev/null
     cmake --build --preset mingw64 --target Vandrel
   fi
-  exe=$root/build/$windows/app/Vandrel.exe
+  exe=$root/build/$windows/win32/Vandrel.exe
   in_display=("$root/scripts/with-wine.sh" --visible)
   launch=('$VANDREL_WINE')
   first_frame=8

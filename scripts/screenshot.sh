@@ -9,7 +9,7 @@ scripts_dir=$root/scripts
 build=build/$("$scripts_dir/windows-preset.sh")
 mkdir -p "$(dirname "$out")" "$root/run"
 cp "$root"/textures/*.bmp "$root/run/"
-export VANDREL_EXE=$root/$build/app/Vandrel.exe INSPECTOR_EXE=$root/$build/tools/inspector/inspector.exe
+export VANDREL_EXE=$root/$build/win32/Vandrel.exe INSPECTOR_EXE=$root/$build/tools/inspector/inspector.exe
 export WORK=$root/build/screenshot OUT=$out RUN_DIR=$root/run
 "$scripts_dir/with-wine.sh" bash -c '
   . "'"$root"'/tests/e2e/lib.sh"

@@ -28,7 +28,7 @@ cmake --build build/reader32 -j2
 step "32-bit Windows build (Vandrel.exe, PE32 i386) and its packages"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw
-file build/mingw/app/Vandrel.exe | grep -q 'PE32 executable (GUI) Intel 80386' || {
+file build/mingw/win32/Vandrel.exe | grep -q 'PE32 executable (GUI) Intel 80386' || {
   echo "Vandrel.exe is not a PE32 GUI executable for i386" >&2; exit 1; }
 # Its packages: the zip, the installer and SHA256SUMS (the icon needs the
 # native render_frame built above).

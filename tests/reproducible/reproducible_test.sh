@@ -30,7 +30,7 @@ for tree in "${trees[@]}"; do
 done
 
 echo "# the two builds"
-for program in build-windows/app/Vandrel.exe build-native/tools/render_frame/render_frame \
+for program in build-windows/win32/Vandrel.exe build-native/tools/render_frame/render_frame \
                build-native/tools/texgen/texgen build-windows/Vandrel-$VERSION-win32.zip \
                build-windows/Vandrel-$VERSION-win32.exe build-windows/SHA256SUMS; do
   one=$(sha256sum <"${trees[0]}/$program" | cut -d' ' -f1)
@@ -40,7 +40,7 @@ for program in build-windows/app/Vandrel.exe build-native/tools/render_frame/ren
   check "$(basename "$program") is the same from both builds" test -n "$one" -a "$one" = "$two"
 done
 check "Vandrel.exe is the 32-bit product" \
-  bash -c 'file "$0" | grep -q "PE32 executable (GUI) Intel 80386"' "${trees[0]}/build-windows/app/Vandrel.exe"
+  bash -c 'file "$0" | grep -q "PE32 executable (GUI) Intel 80386"' "${trees[0]}/build-windows/win32/Vandrel.exe"
 
 if [ $failures -eq 0 ]; then
   rm -rf "$WORK"

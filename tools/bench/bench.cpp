@@ -1,7 +1,7 @@
 // bench: the speed of reading and converting pictures, of drawing a frame and
 // the heap taken by the textures, each against a floor measured in the same
 // run. Not a test: it prints figures and always exits 0 once it has run.
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/bmp_reader.h"
 #include "image/rgb_image.h"
 #include "image/texture_lists.h"
@@ -10,7 +10,7 @@
 #include "scene/opengl.h"
 #include "scene/projection.h"
 #include "scene/render_state.h"
-#include "tests/native/osmesa_context.h"
+#include "tests/support/osmesa_context.h"
 #include "tools/bench/read_timing.h"
 
 #define STB_IMAGE_IMPLEMENTATION

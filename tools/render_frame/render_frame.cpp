@@ -1,11 +1,11 @@
 // render_frame WIDTH HEIGHT ANGLE_X ANGLE_Y OUT.ppm [TEXTURE_DIR]
 // Draws one frame of the scene headless, the way the window's creation, size
 // and paint handling would, and writes it as a binary PPM.
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "scene/frame.h"
 #include "scene/projection.h"
 #include "scene/render_state.h"
-#include "tests/native/osmesa_context.h"
+#include "tests/support/osmesa_context.h"
 
 #if VANDREL_HAVE_TEXTURE_LISTS
 #include "image/texture_lists.h"

@@ -1,0 +1,19 @@
+#include "core/view_keys.h"
+
+#include "core/angles.h"
+#include "core/app_state.h"
+
+void turnView(ViewKey key)
+{
+    const float step = 5.0f;
+    if (key == ViewKey::Up)
+        appState.angleX -= step;
+    if (key == ViewKey::Down)
+        appState.angleX += step;
+    if (key == ViewKey::Left)
+        appState.angleY -= step;
+    if (key == ViewKey::Right)
+        appState.angleY += step;
+    appState.angleX = reduceAngle(appState.angleX);
+    appState.angleY = reduceAngle(appState.angleY);
+}

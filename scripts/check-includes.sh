@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The tree's one rule: the portable folders (core/, image/, scene/) include no
+# header of a shell (win32/, fltk/), no Windows, X11 or GLX header and no FLTK
+# header, so both shells build over the same core.
+# Usage: scripts/check-includes.sh [ROOT]   (exit 1 and the offending lines)
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+shell_or_platform='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]((win32|fltk|FL|X11)/|GL/(glx|wgl)[^/]*\.h|(windows|windef|winbase|winuser|wingdi|winnt|minwindef)\.h)'
+found=$(grep -rnIiE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' \
+          "$shell_or_platform" core image scene || true)
+if [ -n "$found" ]; then
+  echo "portable code includes a shell or platform header:" >&2
+  echo "$found" >&2
+  exit 1
+fi
+echo "core/, image/ and scene/ include no shell or platform header"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The portable folders include no shell or platform header: the tree passes
+# the check, and a copy of it with one such include added to a portable file
+# fails it, for each kind of header the rule names.
+set -euo pipefail
+root=$1
+check=$root/scripts/check-includes.sh
+"$check" "$root"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cases=(
+  'core/angles.cpp|#include <windows.h>'
+  'image/bmp_reader.cpp|#include <Windows.h>'
+  'scene/frame.cpp|#include "win32/palette.h"'
+  'core/about_report.h|#include "fltk/gl_view.h"'
+  'scene/model.cpp|#include <FL/Fl.H>'
+)
+for c in "${cases[@]}"; do
+  file=${c%%|*} line=${c#*|}
+  rm -rf "$scratch/tree"; mkdir "$scratch/tree"
+  cp -r "$root/core" "$root/image" "$root/scene" "$scratch/tree/"
+  printf '%s\n' "$line" >> "$scratch/tree/$file"
+  if "$check" "$scratch/tree" 2>/dev/null; then
+    echo "FAIL: the check passed with '$line' in $file" >&2
+    exit 1
+  fi
+done
+echo "the check refuses each of ${#cases[@]} forbidden includes"

@@ -1,0 +1,171 @@
+// The main window procedure with real messages sent to a real window.
+#include "core/app_state.h"
+#include "win32/window_proc.h"
+#include "core/resource_ids.h"
+#include "scene/opengl.h"
+#include "tests/win32/test_window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = openTestWindow();
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { closeTestWindow(window); }
+
+    void press(WPARAM key, LPARAM flags = 1) { SendMessageA(window, WM_KEYDOWN, key, flags); }
+
+    bool repaintPending()
+    {
+        RECT update;
+        return GetUpdateRect(window, &update, FALSE) != 0;
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(MainWindow, CreationLeavesAContextCurrentAndNoPaletteOnATrueColourDisplay)
+{
+    EXPECT_NE(appState.deviceContext, nullptr);
+    EXPECT_NE(appState.renderContext, nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), appState.renderContext);
+    EXPECT_EQ(appState.logicalPalette, nullptr);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    PIXELFORMATDESCRIPTOR format = {};
+    DescribePixelFormat(appState.deviceContext, GetPixelFormat(appState.deviceContext), sizeof(format), &format);
+    EXPECT_TRUE(format.dwFlags & PFD_DOUBLEBUFFER);
+    EXPECT_TRUE(format.dwFlags & PFD_SUPPORT_OPENGL);
+    EXPECT_EQ(format.iPixelType, PFD_TYPE_RGBA);
+}
+
+TEST_F(MainWindow, OuterRectangleAndClassStyles)
+{
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 400);
+    EXPECT_EQ(outer.bottom - outer.top, 400);
+    EXPECT_EQ(GetClassLongA(window, GCL_STYLE), static_cast<DWORD>(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HBRBACKGROUND), 0);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & 0x06CF0000u, 0x06CF0000u);
+    EXPECT_NE(GetMenu(window), nullptr);
+}
+
+TEST_F(MainWindow, RightArrowStepsAndWrapsAfterAFullTurn)
+{
+    for (int i = 1; i <= 71; ++i)
+        press(VK_RIGHT);
+    EXPECT_EQ(appState.angleY, 355.f);
+    press(VK_RIGHT);
+    EXPECT_EQ(appState.angleY, 0.f);
+    EXPECT_EQ(appState.angleX, 0.f);
+}
+
+TEST_F(MainWindow, LeftArrowGoesNegativeAndWrapsToZero)
+{
+    press(VK_LEFT);
+    EXPECT_EQ(appState.angleY, -5.f);
+    for (int i = 0; i < 71; ++i)
+        press(VK_LEFT);
+    EXPECT_EQ(appState.angleY, 0.f);
+}
+
+TEST_F(MainWindow, UpAndDownTurnAboutTheHorizontalAxis)
+{
+    press(VK_UP);
+    EXPECT_EQ(appState.angleX, -5.f);
+    press(VK_DOWN);
+    press(VK_DOWN);
+    EXPECT_EQ(appState.angleX, 5.f);
+    EXPECT_EQ(appState.angleY, 0.f);
+}
+
+TEST_F(MainWindow, ARepeatedKeyMessageStepsOnce)
+{
+    press(VK_RIGHT, 0x001F0001 | (30 & 0xFFFF));  // repeat count 30
+    EXPECT_EQ(appState.angleY, 5.f);
+}
+
+TEST_F(MainWindow, EveryKeyRequestsOneRepaintButOnlyArrowsTurn)
+{
+    pumpMessages();
+    ASSERT_FALSE(repaintPending());
+    press('A');
+    EXPECT_EQ(appState.angleX, 0.f);
+    EXPECT_EQ(appState.angleY, 0.f);
+    EXPECT_TRUE(repaintPending());
+    pumpMessages();
+    EXPECT_FALSE(repaintPending()) << "the paint validates the whole client area";
+    press(VK_RIGHT);
+    EXPECT_TRUE(repaintPending());
+}
+
+TEST_F(MainWindow, SizeMessagesSetViewportAndProjection)
+{
+    struct Case { int width, height; double right, top; } cases[] = {
+        {300, 300, 80, 80}, {400, 200, 160, 80}, {200, 400, 80, 160}, {300, 200, 120, 80},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.width, c.height)), 0);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], c.width);
+        EXPECT_EQ(viewport[3], c.height);
+        GLdouble projection[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), static_cast<float>(1.0 / c.right)) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), static_cast<float>(1.0 / c.top)) << c.width << "x" << c.height;
+    }
+    // Minimized: 0 x 0 reaches the projection without harm; a restore sets it again.
+    SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), static_cast<float>(300.0 / 32000.0));
+    EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), static_cast<float>(1.0 / 80.0));
+}
+
+TEST_F(MainWindow, UnknownCommandsAreIgnored)
+{
+    press(VK_RIGHT);
+    EXPECT_EQ(SendMessageA(window, WM_COMMAND, 12345, 0), 0);
+    EXPECT_EQ(SendMessageA(window, WM_COMMAND, MAKEWPARAM(40003, 1), 0), 0);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(appState.angleY, 5.f);
+}
+
+TEST_F(MainWindow, PaletteMessagesWithoutAPaletteReturnZeroAndRequestNothing)
+{
+    pumpMessages();
+    EXPECT_EQ(SendMessageA(window, WM_QUERYNEWPALETTE, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0), 0);
+    EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(window), 0), 0);
+    EXPECT_FALSE(repaintPending());
+}
+
+TEST_F(MainWindow, ExitCommandDestroysTheWindowAndPostsQuitZero)
+{
+    SendMessageA(window, WM_COMMAND, CMD_EXIT, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+}
+
+TEST_F(MainWindow, CloseRequestEndsTheSameWay)
+{
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+}
+
+}  // namespace
