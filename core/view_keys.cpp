@@ -3,6 +3,19 @@
 #include "core/angles.h"
 #include "core/app_state.h"
 
+ViewKey viewKeyOf(unsigned long long code, const ArrowKeyCodes& arrows)
+{
+    if (code == arrows.up)
+        return ViewKey::Up;
+    if (code == arrows.down)
+        return ViewKey::Down;
+    if (code == arrows.left)
+        return ViewKey::Left;
+    if (code == arrows.right)
+        return ViewKey::Right;
+    return ViewKey::Other;
+}
+
 void turnView(ViewKey key)
 {
     const float step = 5.0f;

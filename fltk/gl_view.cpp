@@ -47,21 +47,7 @@ void GlView::resize(int x, int y, int width, int height)
     }
 }
 
-static ViewKey viewKeyOf(int key)
-{
-    switch (key) {
-    case FL_Up:
-        return ViewKey::Up;
-    case FL_Down:
-        return ViewKey::Down;
-    case FL_Left:
-        return ViewKey::Left;
-    case FL_Right:
-        return ViewKey::Right;
-    default:
-        return ViewKey::Other;
-    }
-}
+static const ArrowKeyCodes arrowKeys = {FL_Up, FL_Down, FL_Left, FL_Right};
 
 static bool isMenuKey(int key)
 {
@@ -82,7 +68,7 @@ int GlView::handle(int event)
     case FL_KEYDOWN:
         if (isMenuKey(Fl::event_key()))
             return 0;
-        turnView(viewKeyOf(Fl::event_key()));
+        turnView(viewKeyOf(static_cast<unsigned int>(Fl::event_key()), arrowKeys));
         redraw();
         return 1;
     default:

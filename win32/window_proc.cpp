@@ -1,15 +1,15 @@
 #include "win32/window_proc.h"
 
 #include "core/app_state.h"
-#include "core/view_keys.h"
-#include "win32/palette.h"
-#include "win32/render_context.h"
-#include "win32/about_dialog.h"
-#include "image/texture_lists.h"
 #include "core/resource_ids.h"
+#include "core/view_keys.h"
+#include "image/texture_lists.h"
 #include "scene/frame.h"
 #include "scene/projection.h"
 #include "scene/render_state.h"
+#include "win32/about_dialog.h"
+#include "win32/palette.h"
+#include "win32/render_context.h"
 
 static LRESULT onCreate(HWND window)
 {
@@ -43,26 +43,12 @@ static LRESULT onPaint(HWND window)
     return 0;
 }
 
-static ViewKey viewKeyOf(WPARAM key)
-{
-    switch (key) {
-    case VK_UP:
-        return ViewKey::Up;
-    case VK_DOWN:
-        return ViewKey::Down;
-    case VK_LEFT:
-        return ViewKey::Left;
-    case VK_RIGHT:
-        return ViewKey::Right;
-    default:
-        return ViewKey::Other;
-    }
-}
+static const ArrowKeyCodes arrowKeys = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
 
 static LRESULT onKeyDown(HWND window, WPARAM key)
 {
     // One step per message, whatever its repeat count says.
-    turnView(viewKeyOf(key));
+    turnView(viewKeyOf(key, arrowKeys));
     InvalidateRect(window, nullptr, FALSE);
     return 0;
 }
