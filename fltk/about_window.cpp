@@ -94,6 +94,9 @@ void addText(const DialogUnits& units, const AboutControl& control, const char* 
     // font is wider than the one the dialog was laid out for.
     Fl_Align clip = control.id == -1 ? 0 : FL_ALIGN_CLIP;
     box->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP | clip);
+    // Each text carries its control's identifier, as a dialog item does, so
+    // a reader can find a line by the number the layout gives it.
+    box->argument(control.id);
 }
 
 void onOk(Fl_Widget* button, void*) { button->window()->hide(); }

@@ -29,22 +29,14 @@ void GlView::draw()
 {
     // FLTK makes the context current before it calls draw and swaps the
     // buffers after it; it clears valid() on every size change and
-    // context_valid() when it made the context anew.
+    // context_valid() when it made the context anew. An area shrunk to
+    // nothing (the window down to its menu bar) is drawn too, at height 0
+    // with valid() cleared, so every size reaches the projection here.
     if (!context_valid())
         setUpNewContext();
     if (!valid())
         resizeProjection(pixel_w(), pixel_h());
     drawFrame();
-}
-
-void GlView::resize(int x, int y, int width, int height)
-{
-    Fl_Gl_Window::resize(x, y, width, height);
-    // An empty area is never drawn, so draw() would not pass its size on.
-    if (shown() && context() && (width <= 0 || height <= 0)) {
-        make_current();
-        resizeProjection(pixel_w(), pixel_h());
-    }
 }
 
 static const ArrowKeyCodes arrowKeys = {FL_Up, FL_Down, FL_Left, FL_Right};

@@ -10,5 +10,4 @@ public:
     GlView(int x, int y, int width, int height);
     void draw() override;
     int handle(int event) override;
-    void resize(int x, int y, int width, int height) override;
 };

@@ -21,8 +21,12 @@ static void onExit(Fl_Widget* menuBar, void*) { endProgram(menuBar->window()); }
 
 static void onAbout(Fl_Widget*, void*)
 {
-    // The report reads the context the frames are drawn with.
-    glView->make_current();
+    // The report reads the context the frames are drawn with. A display with
+    // no OpenGL visual leaves the area unshown and without a context, and
+    // FLTK cannot make one then: the report reads what OpenGL and GLU give
+    // with none current.
+    if (glView->shown())
+        glView->make_current();
     runAboutWindow(glView->x_root(), glView->y_root());
 }
 

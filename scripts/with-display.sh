@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Runs a command in a private X display (Xvfb + openbox), then stops both by
 # PID. scripts/with-wine.sh runs its Wine prefix inside one of these.
-#   scripts/with-display.sh COMMAND [ARGS...]
+#   scripts/with-display.sh [--no-glx] COMMAND [ARGS...]
+# --no-glx: the X server offers no GLX, so no program on it gets an OpenGL
+# visual or context (as on many VNC and other remote or minimal X servers).
 set -euo pipefail
+
+extensions=()
+if [ "${1:-}" = --no-glx ]; then
+  shift
+  extensions=(-extension GLX)
+fi
 
 pids=()
 cleanup() {
@@ -24,7 +32,7 @@ scratch=$(mktemp -d)
 # would send each other's keys to the wrong windows.
 # -noreset: the server does not start over when its last client leaves (the
 # check below), which would refuse a connection made at that moment.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp "${extensions[@]}" 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$scratch/display" ] && break

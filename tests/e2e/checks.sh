@@ -13,6 +13,14 @@ report() {
   echo "$failures checks failed"; exit 1
 }
 
+# alive PID: the process runs; one that has ended but is not yet waited for
+# counts as ended.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "${state:0:1}" != Z ]
+}
+
 # wait_viewer: waits (at most 30 s) for the viewer to end; its exit code goes
 # to VIEWER_RC ("running" when it did not end, and it is then stopped). Not
 # for a subshell: only the shell that started the viewer can wait for it.

@@ -1,10 +1,55 @@
 #!/usr/bin/env bash
 # Start-up faults: each case in its own working folder; in every one the
 # window opens, draws, answers the menu (About by Alt+H A, closed by OK)
-# and File > Exit ends it with exit code 0. Then two copies at once.
+# and File > Exit ends it with exit code 0. Then two copies at once. Last, a
+# display without GLX, a private one of its own (this script again, with the
+# argument no-glx, in the same Wine prefix).
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/bmp_writer.sh"
+
+# The round without GLX: Wine finds no OpenGL on the display, so no pixel
+# format is set and no context made; the window, its menus and About work
+# all the same. About shows what OpenGL and GLU give with no context: empty
+# OpenGL strings, GLU's own version, and "invalid operation" from every
+# glGetError, on all six lines.
+no_glx_round() {
+  local dir=$WORK/no-glx
+  rm -rf "$dir" && mkdir -p "$dir" && cp "$TEXTURES"/*.bmp "$dir"/
+  echo "# without GLX"
+  check "the display offers no GLX" test -z "$(xdpyinfo | grep -w GLX)"
+  start_inspector
+  check "the window opens" start_viewer "$dir" || return
+  check "with its menu bar" test "$(ask menu Vandrel)" = "menu present"
+  key Right Up a
+  check "it takes keys and still answers" ask ping Vandrel
+  key alt+h a
+  check "Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok || return
+  local controls
+  controls=$(about_controls)
+  echo "$controls" | sed 's/^/    /'
+  text() { echo "$controls" | awk -v id="$1" '$1 == "control" && $2 == id' | cut -d' ' -f9-; }
+  for id in 1000 1001 1002 1003; do
+    check "control $id (OpenGL's vendor, renderer, version, extensions) is empty" test -z "$(text $id)"
+  done
+  check "the GLU version is there ($(text 1005))" test -n "$(text 1005)"
+  for id in 1007 1008 1009 1010 1011 1012; do
+    check "error line $id reads \"invalid operation\"" test "$(text $id)" = "invalid operation"
+  done
+  xdotool key --delay 50 Escape
+  sleep 0.5
+  check "Esc leaves About open" test "$(ask wait 0 About OpenGL)" = ok
+  xdotool key --delay 50 Return
+  check "Enter closes it" about_closed 5
+  key alt+f x
+  wait_viewer
+  check "File > Exit ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+}
+
+if [ "${1:-}" = no-glx ]; then
+  no_glx_round
+  finish
+fi
 
 lit() { test "$(convert "$1" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1; }
 # error_line: the About dialog's first error line (control 1007).
@@ -96,5 +141,9 @@ VIEWER_PID=$first_pid wait_viewer
 first_rc=$VIEWER_RC
 VIEWER_PID=$second_pid wait_viewer
 check "both copies exit with code 0 (got $first_rc and $VIEWER_RC)" test "$first_rc:$VIEWER_RC" = 0:0
+
+stop_inspector
+check "without GLX: the round above passes in a display of its own" \
+  "$(dirname "$0")/../../scripts/with-display.sh" --no-glx bash "$0" no-glx
 
 finish

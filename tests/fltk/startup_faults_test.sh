@@ -2,9 +2,85 @@
 # Start-up faults: each case in its own working folder; in every one the
 # native viewer opens, draws what a headless render of the same folder draws,
 # opens and closes About, and File > Exit ends it with exit code 0.
+# Last, the same viewer on a display without GLX, in a private display of its
+# own (this script again, with the argument no-glx).
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../e2e/bmp_writer.sh"
+
+# ink FILE X Y W H: dark (text) pixels in that part of the picture.
+ink() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 50% -negate \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# The round without GLX: no OpenGL visual, so the OpenGL area is never shown
+# and no context is made; the window, its menus and keys work all the same.
+no_glx_round() {
+  local dir=$WORK/no-glx
+  rm -rf "$dir" && mkdir -p "$dir" && cp "$TEXTURES"/*.bmp "$dir"/
+  echo "# without GLX"
+  check "the display offers no GLX" test -z "$(xdpyinfo | grep -w GLX)"
+  (cd "$dir" && exec "$VANDREL" >/dev/null 2>&1) &
+  VIEWER_PID=$!
+  MAIN=$(window_id Vandrel)
+  check "the window opens" test -n "$MAIN"
+  [ -n "$MAIN" ] || return
+  check "at 400 x 400" test "$(size "$MAIN")" = 400x400
+  key Right Up Left Down a
+  sleep 0.3
+  check "it takes keys and goes on" alive "$VIEWER_PID"
+  key alt+h a
+  local about
+  about=$(window_id "About OpenGL")
+  check "Alt+H, A opens About OpenGL" test -n "$about"
+  [ -n "$about" ] || return
+  alive "$VIEWER_PID" || return
+  # Its texts, by where the dialog's layout puts them (in dialog units of a
+  # 231 x 270 dialog): the labels are drawn, the OpenGL values are empty,
+  # GLU's version and the first error line are drawn.
+  sleep 0.5
+  local ax ay aw ah
+  read -r ax ay aw ah < <(xwininfo -id "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+  import -window root -crop "${aw}x${ah}+${ax}+${ay}" +repage "$WORK/no-glx-about.png"
+  area() {  # area X Y W H in dialog units -> ink there
+    ink "$WORK/no-glx-about.png" $(($1 * aw / 231)) $(($2 * ah / 270)) $(($3 * aw / 231)) $(($4 * ah / 270))
+  }
+  local labels values glu first second
+  labels=$(area 12 29 37 53) values=$(area 61 29 156 81) glu=$(area 61 137 153 8)
+  first=$(area 18 195 89 8) second=$(area 18 208 89 8)
+  echo "    dark pixels: labels $labels, OpenGL values $values, GLU version $glu, error lines $first and $second"
+  check "About shows its labels" test "$labels" -gt 20
+  check "and empty texts for OpenGL's vendor, renderer, version and extensions" test "$values" -eq 0
+  check "and GLU's version" test "$glu" -gt 5
+  check "and what glGetError gives with no context on one line: \"no error\"" test "$first" -gt 5 -a "$second" -eq 0
+  xdotool windowactivate --sync "$about" >/dev/null 2>&1
+  xdotool key --delay 50 Escape
+  sleep 0.5
+  check "Escape leaves it open" test -n "$(window_id "About OpenGL" 1)"
+  xdotool key --delay 50 Return
+  check "Enter closes it" gone "About OpenGL" 5
+  check "the viewer goes on" alive "$VIEWER_PID"
+  key alt+f x
+  wait_viewer
+  check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+
+  (cd "$dir" && exec "$VANDREL" >/dev/null 2>&1) &
+  VIEWER_PID=$!
+  MAIN=$(window_id Vandrel)
+  check "it opens again" test -n "$MAIN"
+  local mx my
+  read -r mx my < <(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+  xdotool mousemove --sync $((mx + 400 - 10)) $((my - 10)) click 1
+  wait_viewer
+  check "its close box ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+}
+
+if [ "${1:-}" = no-glx ]; then
+  no_glx_round
+  finish
+fi
 
 run_case() {  # run_case NAME: the whole round in case_dir
   echo "# $1"
@@ -44,5 +120,8 @@ run_case empty-file
 fresh_case forged-size
 write_bmp "$case_dir/grass.bmp" 2147483647 2147483647 24 0 12
 run_case forged-size
+
+check "without GLX: the round above passes in a display of its own" \
+  "$(dirname "$0")/../../scripts/with-display.sh" --no-glx bash "$0" no-glx
 
 finish

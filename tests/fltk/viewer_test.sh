@@ -49,10 +49,14 @@ check "at 300 x 200 the ${sw}x${sh} area shows the headless render of that size 
   test $((diff * 200)) -lt $((sw * sh))
 xdotool windowsize "$MAIN" 400 25 >/dev/null 2>&1
 sleep 0.5
-check "down to the menu bar alone it goes on" kill -0 "$VIEWER_PID"
+echo "    window $(size "$MAIN") with the menu bar alone"
+check "down to the menu bar alone it goes on" alive "$VIEWER_PID"
 xdotool windowsize --sync "$MAIN" 400 400 >/dev/null 2>&1
 shot "$WORK/restored.png"
-check "back at 400 x 400 it shows the start picture" test "$(differing "$WORK/start.png" "$WORK/restored.png")" -eq 0
+diff=$(differing "$WORK/restored.png" "$WORK/native.png")
+check "back at 400 x 400 the area is ${cw}x${ch} again and shows the headless render's frame ($diff pixels differ)" \
+  test "$(size "$GL")" = "${cw}x${ch}" -a $((diff * 200)) -lt "$total"
+check "the start picture, the same as before" test "$(differing "$WORK/start.png" "$WORK/restored.png")" -eq 0
 
 echo "# About window"
 key alt+h a
@@ -68,7 +72,7 @@ sleep 0.5
 check "Escape leaves it open" test -n "$(window_id "About OpenGL" 1)"
 xdotool key --delay 50 Return
 check "Enter closes it" gone "About OpenGL" 5
-check "the viewer goes on" kill -0 "$VIEWER_PID"
+check "the viewer goes on" alive "$VIEWER_PID"
 
 echo "# File > Exit"
 key alt+f x

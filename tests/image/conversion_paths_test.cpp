@@ -9,9 +9,32 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#endif
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// The link wraps bgrToRgbRow (see this test's CMakeLists.txt), so every row
+// that the image conversion hands to it passes here first, and the test sees
+// the path each row really takes.
+#if SIZE_MAX == UINT64_MAX
+#define BGR_ROW_SYMBOL "_Z11bgrToRgbRow7BgrPathPKhPhm"
+#else
+#define BGR_ROW_SYMBOL "_Z11bgrToRgbRow7BgrPathPKhPhj"
+#endif
+static std::vector<BgrPath> rowPaths;
+void realBgrToRgbRow(BgrPath, const unsigned char*, unsigned char*, size_t) __asm__("__real_" BGR_ROW_SYMBOL);
+void wrappedBgrToRgbRow(BgrPath path, const unsigned char* source, unsigned char* target, size_t width) __asm__(
+    "__wrap_" BGR_ROW_SYMBOL);
+void wrappedBgrToRgbRow(BgrPath path, const unsigned char* source, unsigned char* target, size_t width)
+{
+    rowPaths.push_back(path);
+    realBgrToRgbRow(path, source, target, width);
+}
 
 namespace {
 
@@ -110,12 +133,43 @@ INSTANTIATE_TEST_SUITE_P(Paths, ConversionPaths, ::testing::Values(bgrPathSse2, 
                              return std::string(bgrPathName(test.param));
                          });
 
+// What the processor itself says it runs, asked directly: leaf 1 of CPUID,
+// SSE2 in bit 26 of EDX, SSSE3 in bit 9 of ECX.
+static bool processorRuns(BgrPath path)
+{
+    if (path == bgrPathScalar)
+        return true;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
+    return path == bgrPathSse2 ? (edx >> 26) & 1u : (ecx >> 9) & 1u;
+#else
+    return false;
+#endif
+}
+
 TEST(ConversionPaths, FastestPathIsAvailableAndUsedByDefault)
 {
-    EXPECT_TRUE(bgrPathAvailable(bgrFastestPath()));
-    EXPECT_TRUE(bgrPathAvailable(bgrPathScalar));
-    const BgrPath expected = bgrPathAvailable(bgrPathSsse3) ? bgrPathSsse3
-        : bgrPathAvailable(bgrPathSse2)                     ? bgrPathSse2
-                                                            : bgrPathScalar;
-    EXPECT_EQ(bgrFastestPath(), expected);
+    // The fastest is SSSE3 where the processor has it, else SSE2, else the
+    // scalar loop.
+    for (BgrPath path : {bgrPathScalar, bgrPathSse2, bgrPathSsse3})
+        EXPECT_EQ(bgrPathAvailable(path), processorRuns(path)) << bgrPathName(path);
+    const BgrPath fastest = processorRuns(bgrPathSsse3) ? bgrPathSsse3
+        : processorRuns(bgrPathSse2)                    ? bgrPathSse2
+                                                        : bgrPathScalar;
+    EXPECT_EQ(bgrFastestPath(), fastest) << bgrPathName(bgrFastestPath());
+
+    // 40 x 3 pixels: each row has two whole blocks of 16 and a tail.
+    BmpInfo info = {};
+    info.bmiHeader = {40, 40, 3, 1, 24, bmpCompressionNone, 0, 0, 0, 0, 0};
+    std::vector<unsigned char> bits(static_cast<size_t>(bgrBytesRead(info.bmiHeader)), 7);
+    for (BgrPath asked : {bgrPathScalar, fastest}) {
+        rowPaths.clear();
+        std::free(bgrToRgbImageOnPath(&info, bits.data(), asked));
+        EXPECT_EQ(rowPaths, std::vector<BgrPath>(3, asked)) << "asked for " << bgrPathName(asked);
+    }
+    rowPaths.clear();
+    std::free(bgrToRgbImage(&info, bits.data()));
+    EXPECT_EQ(rowPaths, std::vector<BgrPath>(3, fastest)) << "bgrToRgbImage, rows by " << bgrPathName(fastest);
 }

@@ -18,6 +18,7 @@ struct DialogSnapshot {
     bool openAfterEscape = false;  // still there a tick after Esc
     std::string caption;
     std::string texts[13];  // controls 1000 to 1012
+    bool present[13] = {};  // whether the dialog has that control
 };
 
 // How the timer below ends the dialog once it has read it.
@@ -47,8 +48,10 @@ void CALLBACK readAndClose(HWND, UINT, UINT_PTR, DWORD)
         char caption[64] = "";
         GetWindowTextA(dialog, caption, sizeof(caption));
         snapshot.caption = caption;
-        for (int id = 1000; id <= 1012; ++id)
+        for (int id = 1000; id <= 1012; ++id) {
             snapshot.texts[id - 1000] = controlText(dialog, id);
+            snapshot.present[id - 1000] = GetDlgItem(dialog, id) != nullptr;
+        }
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         return;
     }
@@ -102,7 +105,8 @@ TEST_F(AboutDialog, ShowsTheImplementationStringsOfTheCurrentContext)
     EXPECT_EQ(dialog.texts[2], reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     EXPECT_FALSE(dialog.texts[0].empty());
     EXPECT_EQ(dialog.texts[TEXT_GLU_VERSION - 1000], reinterpret_cast<const char*>(gluGetString(GLU_VERSION)));
-    EXPECT_EQ(dialog.texts[4], "") << "there is no control 1004";
+    for (int id = 1000; id <= 1012; ++id)
+        EXPECT_EQ(dialog.present[id - 1000], id != 1004) << "control " << id;
     EXPECT_TRUE(IsWindow(window));
 }
 

@@ -1,0 +1,198 @@
+// The native About window, opened through the viewer's own Help > About on its
+// main window and read while it is open by a timeout that its loop runs: each
+// line against what the same OpenGL and GLU report. Run on a display with
+// GLX (VANDREL_ABOUT_CASE=glx), again with Mesa held to OpenGL 1.1 (gl11),
+// and on a display without GLX (no-glx), where no context can be had.
+#include "fltk/main_window.h"
+#include "resources/resource_ids.h"
+#include "scene/opengl.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Gl_Window.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Window.H>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct AboutTexts {
+    bool seen = false;
+    std::string texts[13];  // controls 1000 to 1012
+    bool present[13] = {};
+};
+
+AboutTexts snapshot;
+
+// The toolkit shows '&' and '@' doubled in a label as one.
+std::string shownText(const char* label)
+{
+    std::string text;
+    for (const char* c = label ? label : ""; *c; ++c) {
+        text += *c;
+        if ((*c == '&' || *c == '@') && c[1] == *c)
+            ++c;
+    }
+    return text;
+}
+
+Fl_Window* aboutWindow()
+{
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+        if (window->label() && std::string(window->label()) == "About OpenGL")
+            return window;
+    return nullptr;
+}
+
+void readAndClose(void*)
+{
+    Fl_Window* about = aboutWindow();
+    if (!about) {
+        Fl::repeat_timeout(0.05, readAndClose);
+        return;
+    }
+    snapshot.seen = true;
+    for (int i = 0; i < about->children(); ++i) {
+        const Fl_Widget* child = about->child(i);
+        const long id = child->argument();
+        if (id >= 1000 && id <= 1012) {
+            snapshot.present[id - 1000] = true;
+            snapshot.texts[id - 1000] = shownText(child->label());
+        }
+    }
+    about->hide();
+}
+
+std::string caseName()
+{
+    const char* name = std::getenv("VANDREL_ABOUT_CASE");
+    return name ? name : "glx";
+}
+
+std::string text(const GLubyte* string) { return string ? reinterpret_cast<const char*>(string) : ""; }
+
+std::string errorText(GLenum code) { return text(gluErrorString(code)); }
+
+class AboutWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        mainWindow = createMainWindow();
+        mainWindow->show();
+        for (int i = 0; i < mainWindow->children(); ++i) {
+            if (mainWindow->child(i)->as_gl_window())
+                glArea = mainWindow->child(i)->as_gl_window();
+            else if (auto* bar = dynamic_cast<Fl_Menu_Bar*>(mainWindow->child(i)))
+                menuBar = bar;
+        }
+        // The first frame makes the area's context.
+        for (int i = 0; i < 100 && glArea && glArea->shown() && !glArea->context(); ++i)
+            Fl::wait(0.05);
+    }
+    static void TearDownTestSuite()
+    {
+        mainWindow->hide();
+        delete mainWindow;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(glArea, nullptr);
+        ASSERT_NE(menuBar, nullptr);
+        makeAreaCurrent();
+        while (glGetError() != GL_NO_ERROR && caseName() != "no-glx") {
+        }
+    }
+    // What the test compares with is read from the area's context, as About
+    // reads it, or with none current where the display has no OpenGL.
+    static void makeAreaCurrent()
+    {
+        if (glArea->shown())
+            glArea->make_current();
+    }
+    static AboutTexts openAboutThroughTheMenu()
+    {
+        snapshot = AboutTexts {};
+        Fl::add_timeout(0.05, readAndClose);
+        // As the menu does when the item is chosen; returns when About has closed.
+        menuBar->find_item("&Help/&About")->do_callback(menuBar);
+        Fl::remove_timeout(readAndClose);
+        makeAreaCurrent();
+        return snapshot;
+    }
+
+    static Fl_Window* mainWindow;
+    static Fl_Gl_Window* glArea;
+    static Fl_Menu_Bar* menuBar;
+};
+
+Fl_Window* AboutWindow::mainWindow = nullptr;
+Fl_Gl_Window* AboutWindow::glArea = nullptr;
+Fl_Menu_Bar* AboutWindow::menuBar = nullptr;
+
+TEST_F(AboutWindow, ShowsTheStringsOfTheAreasContextOrEmptyTextsWithoutOne)
+{
+    const AboutTexts about = openAboutThroughTheMenu();
+    ASSERT_TRUE(about.seen);
+    const int ids[] = {TEXT_GL_VENDOR, TEXT_GL_RENDERER, TEXT_GL_VERSION, TEXT_GL_EXTENSIONS, TEXT_GLU_VERSION,
+                       TEXT_GLU_EXTENSIONS};
+    for (int id : ids)
+        ASSERT_TRUE(about.present[id - 1000]) << id;
+    EXPECT_FALSE(about.present[4]) << "there is no control 1004";
+    EXPECT_EQ(about.texts[TEXT_GL_VENDOR - 1000], text(glGetString(GL_VENDOR)));
+    EXPECT_EQ(about.texts[TEXT_GL_RENDERER - 1000], text(glGetString(GL_RENDERER)));
+    EXPECT_EQ(about.texts[TEXT_GL_VERSION - 1000], text(glGetString(GL_VERSION)));
+    EXPECT_EQ(about.texts[TEXT_GL_EXTENSIONS - 1000], text(glGetString(GL_EXTENSIONS)));
+    EXPECT_EQ(about.texts[TEXT_GLU_VERSION - 1000], text(gluGetString(GLU_VERSION)));
+    EXPECT_EQ(about.texts[TEXT_GLU_EXTENSIONS - 1000], text(gluGetString(GLU_EXTENSIONS)));
+    // GLU answers with or without a context.
+    EXPECT_FALSE(about.texts[TEXT_GLU_VERSION - 1000].empty());
+
+    const std::string name = caseName();
+    if (name == "no-glx") {
+        EXPECT_FALSE(glArea->shown()) << "this display was to have no GLX";
+        for (int id : {TEXT_GL_VENDOR, TEXT_GL_RENDERER, TEXT_GL_VERSION, TEXT_GL_EXTENSIONS})
+            EXPECT_EQ(about.texts[id - 1000], "") << id;
+    } else {
+        EXPECT_TRUE(glArea->shown() && glArea->context());
+        EXPECT_NE(about.texts[TEXT_GL_VENDOR - 1000].find("Mesa"), std::string::npos);
+        EXPECT_FALSE(about.texts[TEXT_GL_RENDERER - 1000].empty());
+        if (name == "gl11") {
+            EXPECT_EQ(about.texts[TEXT_GL_VERSION - 1000].rfind("1.1 ", 0), 0u)
+                << about.texts[TEXT_GL_VERSION - 1000];
+        }
+    }
+}
+
+TEST_F(AboutWindow, TheErrorLinesAreWhatGlGetErrorGives)
+{
+    // With a context no error is pending now; without one, the code is
+    // whatever glGetError answers with none current, the same each time.
+    const GLenum code = caseName() == "no-glx" ? glGetError() : static_cast<GLenum>(GL_NO_ERROR);
+    const AboutTexts about = openAboutThroughTheMenu();
+    ASSERT_TRUE(about.seen);
+    const int lines = code == GL_NO_ERROR ? 1 : 6;
+    for (int line = 0; line < 6; ++line) {
+        ASSERT_TRUE(about.present[TEXT_ERROR_FIRST - 1000 + line]) << line;
+        EXPECT_EQ(about.texts[TEXT_ERROR_FIRST - 1000 + line], line < lines ? errorText(code) : "") << line;
+    }
+}
+
+TEST_F(AboutWindow, APendingErrorIsShownOnceThenCleared)
+{
+    if (caseName() == "no-glx")
+        GTEST_SKIP() << "no context to record an error in";
+    glEnable(0x1234);  // not a capability: records GL_INVALID_ENUM
+    const AboutTexts first = openAboutThroughTheMenu();
+    ASSERT_TRUE(first.seen);
+    EXPECT_EQ(first.texts[TEXT_ERROR_FIRST - 1000], errorText(GL_INVALID_ENUM));
+    EXPECT_EQ(first.texts[TEXT_ERROR_FIRST - 1000 + 1], errorText(GL_NO_ERROR));
+    EXPECT_EQ(first.texts[TEXT_ERROR_FIRST - 1000 + 2], "");
+    const AboutTexts second = openAboutThroughTheMenu();
+    EXPECT_EQ(second.texts[TEXT_ERROR_FIRST - 1000], errorText(GL_NO_ERROR));
+    EXPECT_EQ(second.texts[TEXT_ERROR_FIRST - 1000 + 1], "");
+}
+
+}  // namespace
