@@ -22,7 +22,7 @@ no_glx_round() {
   check "the window opens" start_viewer "$dir" || return
   check "with its menu bar" test "$(ask menu Vandrel)" = "menu present"
   key Right Up a
-  check "it takes keys and still answers" ask ping Vandrel
+  check "it takes keys and still answers" test "$(ask ping Vandrel | cut -d' ' -f1)" = ms
   key alt+h a
   check "Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok || return
   local controls
