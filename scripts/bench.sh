@@ -5,57 +5,99 @@
 # frame under Mesa (against the same GL calls bare), the heap of the textures,
 # and, under Wine, start-up (against a minimal OpenGL program) and key press
 # to repainted frame, and the same two for the native viewer beside the Wine
-# product. Not a test: it prints.
-#   scripts/bench.sh [RUNS]   (Wine start-ups per program, default 7)
+# product and against its own floor (a minimal FLTK OpenGL window). Not a
+# test: it prints. Last come the README's table rows from this run, ready to
+# paste; each row names the command that measures it again.
+#   scripts/bench.sh [RUNS] [PART...]
+# RUNS: start-ups per program (default 7). PART: memory, frame, read,
+# wine-read, wine-startup, native-startup (default all of them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-runs=${1:-7}
+runs=7
+if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
+  runs=$1
+  shift
+fi
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=(memory frame read wine-read wine-startup native-startup)
+for part in "${parts[@]}"; do
+  case $part in
+    memory | frame | read | wine-read | wine-startup | native-startup) ;;
+    *) echo "unknown part: $part (memory, frame, read, wine-read, wine-startup, native-startup)" >&2; exit 2 ;;
+  esac
+done
+wanted() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
 scripts/install-deps.sh bench
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target bench frame_timer vandrel render_frame >/dev/null
+cmake --build --preset bench --target bench frame_timer vandrel render_frame minimal_fltk >/dev/null
 windows=$(scripts/windows-preset.sh)
 if [ "$windows" = mingw ]; then
-  arch="i686 build, 32-bit Wine"
+  arch="i686 build under 32-bit Wine"
 else
-  arch="x86_64 build, 64-bit Wine (this kernel runs no 32-bit code)"
+  arch="x86_64 build under 64-bit Wine (this kernel runs no 32-bit code)"
 fi
 # (On such a kernel the i686 build's figures cannot be taken here: the i386
 # Linux reader tests run through qemu, which is no fair timing.)
 cmake --preset "$windows" >/dev/null
 cmake --build --preset "$windows" --target Vandrel inspector minimal_gl read_bench >/dev/null
 
-build/bench/tools/bench/bench
-
 work=$root/build/bench/wine
 mkdir -p "$work"
-if [ -f textures/sky.bmp ]; then
-  pictures=$root/textures
-else
-  pictures=$work/pictures
-  mkdir -p "$pictures"
-  build/bench/tools/bench/bench pictures "$pictures"
-fi
-echo
-echo "wine: $(/usr/lib/wine/wine64 --version 2>/dev/null || wine --version); $arch"
-if [ "$windows" = mingw64 ]; then
-  echo "(the i686 build's reading figures need 32-bit Wine, which this kernel cannot run; the x86_64 build's follow)"
-fi
-(cd "$work" && "$root/scripts/with-wine.sh" "$root/scripts/wine-exec.sh" "$root/build/$windows/tools/bench/read_bench.exe")
+wine_version=$(/usr/lib/wine/wine64 --version 2>/dev/null || wine --version)
+log=$root/build/bench/bench.log
+
+# Every figure, printed and kept in the log the table rows are taken from.
+measure() {
+  native_parts=()
+  for part in memory frame read; do wanted $part && native_parts+=("$part"); done
+  [ ${#native_parts[@]} -gt 0 ] && build/bench/tools/bench/bench "${native_parts[@]}"
+
+  if [ -f textures/sky.bmp ]; then
+    pictures=$root/textures
+  else
+    pictures=$work/pictures
+    mkdir -p "$pictures"
+    build/bench/tools/bench/bench pictures "$pictures"
+  fi
+  echo
+  echo "wine: $wine_version; $arch"
+  if wanted wine-read; then
+    if [ "$windows" = mingw64 ]; then
+      echo "(the i686 build's reading figures need 32-bit Wine, which this kernel cannot run; the x86_64 build's follow)"
+    fi
+    (cd "$work" && "$root/scripts/with-wine.sh" "$root/scripts/wine-exec.sh" "$root/build/$windows/tools/bench/read_bench.exe")
+  fi
+
+  if wanted wine-startup; then
+    echo
+    echo "wine: start-up and key press; Mesa software GL; pictures from ${pictures#"$root"/}"
+    VANDREL_EXE=$root/build/$windows/win32/Vandrel.exe \
+    MINIMAL_EXE=$root/build/$windows/tools/bench/minimal_gl.exe \
+    INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
+    PICTURES=$pictures WORK=$work RUNS=$runs \
+      scripts/with-wine.sh bash tools/bench/startup.sh
+  fi
+  if wanted native-startup; then
+    VANDREL_EXE=$root/build/$windows/win32/Vandrel.exe \
+    INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
+    NATIVE_EXE=$root/build/bench/fltk/vandrel \
+    MINIMAL_FLTK=$root/build/bench/tools/bench/minimal_fltk \
+    FRAME_TIMER=$root/build/bench/tools/bench/frame_timer \
+    RENDER_FRAME=$root/build/bench/tools/render_frame/render_frame \
+    PICTURES=$pictures WORK=$work RUNS=$runs \
+      scripts/with-wine.sh bash tools/bench/native_frames.sh
+  fi
+}
+measure 2>&1 | tee "$log"
 
 echo
-echo "wine: start-up and key press; Mesa software GL; pictures from ${pictures#"$root"/}"
-VANDREL_EXE=$root/build/$windows/win32/Vandrel.exe \
-MINIMAL_EXE=$root/build/$windows/tools/bench/minimal_gl.exe \
-INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
-PICTURES=$pictures WORK=$work RUNS=$runs \
-  scripts/with-wine.sh bash tools/bench/startup.sh
-VANDREL_EXE=$root/build/$windows/win32/Vandrel.exe \
-INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
-NATIVE_EXE=$root/build/bench/fltk/vandrel \
-FRAME_TIMER=$root/build/bench/tools/bench/frame_timer \
-RENDER_FRAME=$root/build/bench/tools/render_frame/render_frame \
-PICTURES=$pictures WORK=$work RUNS=$runs \
-  scripts/with-wine.sh bash tools/bench/native_frames.sh
+echo "# the README's table rows from this run (log: ${log#"$root"/})"
+machine=$(sed -n 's/^machine: //p' "$log" | head -n 1)
+[ -n "$machine" ] || machine="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) logical cores"
+echo "Figures of one run of \`scripts/bench.sh $runs\` ($(date -u +%Y-%m-%d)): $machine; $(uname -r);" \
+  "Mesa llvmpipe; Windows figures from the $arch, ${wine_version}."
+echo
+RUNS=$runs bash tools/bench/table_rows.sh "$log"

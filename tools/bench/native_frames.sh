@@ -2,8 +2,12 @@
 # The native viewer beside the Wine product, in one display of
 # scripts/with-wine.sh: launch to first frame and key press to repainted
 # frame, both timed by tools/bench/frame_timer from the X server's damage
-# reports (no screen captures are waited on). Expects VANDREL_EXE,
-# INSPECTOR_EXE, NATIVE_EXE, FRAME_TIMER, RENDER_FRAME, PICTURES, WORK, RUNS.
+# reports (no screen captures are waited on). The native launch is also put
+# against its floor, minimal_fltk (the same toolkit, visual and area, one
+# cleared frame), and what lies between is taken apart: the menu bar
+# (minimal_fltk --menu), the scene with no pictures (the viewer in an empty
+# folder), and the four pictures. Expects VANDREL_EXE, INSPECTOR_EXE,
+# NATIVE_EXE, MINIMAL_FLTK, FRAME_TIMER, RENDER_FRAME, PICTURES, WORK, RUNS.
 set -uo pipefail
 . "$(dirname "$0")/../../tests/e2e/lib.sh"
 
@@ -13,11 +17,12 @@ stats() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # probe NAME X Y W H: the centre of a GL area at (X, Y), W x H on the screen,
-# and the colour the first frame has there, from a headless render; sets
-# NAME_point ("X Y") and NAME_colour.
+# and the colour the first frame has there, from a headless render of the
+# pictures in PROBE_DIR (default PICTURES); sets NAME_point ("X Y") and
+# NAME_colour.
 probe() {
   local cx=$(($4 / 2)) cy=$(($5 / 2))
-  "$RENDER_FRAME" "$4" "$5" 0 0 "$WORK/$1.ppm" "$PICTURES" || return 1
+  "$RENDER_FRAME" "$4" "$5" 0 0 "$WORK/$1.ppm" "${PROBE_DIR:-$PICTURES}" || return 1
   printf -v "${1}_point" '%s %s' $(($2 + cx)) $(($3 + cy))
   printf -v "${1}_colour" '%s' "$(convert "$WORK/$1.ppm" -format "%[hex:p{$cx,$cy}]" info:)"
 }
@@ -38,17 +43,28 @@ for _ in $(seq 100); do
   [ -n "$gl" ] && break
   sleep 0.1
 done
-probe native $(xwininfo -id "$gl" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+area=$(xwininfo -id "$gl" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
   /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+probe native $area
+empty=$WORK/no-pictures
+rm -rf "$empty" && mkdir -p "$empty"
+PROBE_DIR=$empty probe bare $area
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main"
 xdotool key --delay 50 alt+f x
 wait_viewer
 
 : > "$WORK/launch-wine.txt"
 : > "$WORK/launch-native.txt"
+: > "$WORK/launch-floor.txt"
+: > "$WORK/launch-menu.txt"
+: > "$WORK/launch-bare.txt"
 for _ in $(seq "$RUNS"); do
   "$FRAME_TIMER" launch 1 Vandrel $wine_point "$wine_colour" "$PICTURES" "$VANDREL_WINE" "$VANDREL_EXE" >> "$WORK/launch-wine.txt"
   "$FRAME_TIMER" launch 1 Vandrel $native_point "$native_colour" "$PICTURES" "$NATIVE_EXE" >> "$WORK/launch-native.txt"
+  # The floor's area lies where the viewer's does, cleared to mid grey.
+  "$FRAME_TIMER" launch 1 "Vandrel minimal FLTK GL" $native_point 808080 "$PICTURES" "$MINIMAL_FLTK" >> "$WORK/launch-floor.txt"
+  "$FRAME_TIMER" launch 1 "Vandrel minimal FLTK GL" $native_point 808080 "$PICTURES" "$MINIMAL_FLTK" --menu >> "$WORK/launch-menu.txt"
+  "$FRAME_TIMER" launch 1 Vandrel $bare_point "$bare_colour" "$empty" "$NATIVE_EXE" >> "$WORK/launch-bare.txt"
 done
 
 # keys NAME PROGRAM...: key presses to one running copy.
@@ -81,6 +97,17 @@ echo "# native viewer (FLTK, GLX) beside Vandrel.exe under Wine, timed by the X 
 echo "launch to first frame ($RUNS runs each, taking turns)"
 printf '  %-12s %s  %s\n' "Wine" "$(stats < "$WORK/launch-wine.txt")" "1.00x"
 printf '  %-12s %s  %s (Wine / native: %s)\n' "native" "$(stats < "$WORK/launch-native.txt")" "$(ratio "$ln" "$lw")" "$(ratio "$lw" "$ln")"
+lf=$(median < "$WORK/launch-floor.txt"); lm=$(median < "$WORK/launch-menu.txt"); lb=$(median < "$WORK/launch-bare.txt")
+echo "native launch against its floor, minimal_fltk ($RUNS runs each, taking turns with the above)"
+printf '  %-12s %s  %s\n' "minimal_fltk" "$(stats < "$WORK/launch-floor.txt")" "1.00x"
+printf '  %-12s %s  %s (target <= 1.10x)\n' "native" "$(stats < "$WORK/launch-native.txt")" "$(ratio "$ln" "$lf")"
+echo "  where the rest goes (medians):"
+printf '  %-12s %s  %s\n' "  + menu bar" "$(stats < "$WORK/launch-menu.txt")" \
+  "$(awk -v a="$lm" -v b="$lf" 'BEGIN { printf "%+.1f ms (minimal_fltk --menu)", a - b }')"
+printf '  %-12s %s  %s\n' "  + scene" "$(stats < "$WORK/launch-bare.txt")" \
+  "$(awk -v a="$lb" -v b="$lm" 'BEGIN { printf "%+.1f ms (the viewer in an empty folder: state, lists attempted, a frame)", a - b }')"
+printf '  %-12s %s  %s\n' "  + pictures" "$(stats < "$WORK/launch-native.txt")" \
+  "$(awk -v a="$ln" -v b="$lb" 'BEGIN { printf "%+.1f ms (the four pictures read and made into textures)", a - b }')"
 echo "key press (XTest Right) to repainted frame ($((RUNS * 3)) presses each)"
 printf '  %-12s %s  %s\n' "Wine" "$(stats < "$WORK/keys-wine.txt")" "1.00x"
 printf '  %-12s %s  %s (Wine / native: %s)\n' "native" "$(stats < "$WORK/keys-native.txt")" "$(ratio "$kn" "$kw")" "$(ratio "$kw" "$kn")"
