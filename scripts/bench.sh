@@ -48,6 +48,8 @@ work=$root/build/bench/wine
 mkdir -p "$work"
 wine_version=$(/usr/lib/wine/wine64 --version 2>/dev/null || wine --version)
 log=$root/build/bench/bench.log
+# Other work on the machine slows every figure; the table says how busy it was.
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Every figure, printed and kept in the log the table rows are taken from.
 measure() {
@@ -98,6 +100,6 @@ echo "# the README's table rows from this run (log: ${log#"$root"/})"
 machine=$(sed -n 's/^machine: //p' "$log" | head -n 1)
 [ -n "$machine" ] || machine="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) logical cores"
 echo "Figures of one run of \`scripts/bench.sh $runs\` ($(date -u +%Y-%m-%d)): $machine; $(uname -r);" \
-  "Mesa llvmpipe; Windows figures from the $arch, ${wine_version}."
+  "Mesa llvmpipe; Windows figures from the $arch, ${wine_version}; load average at the start $load."
 echo
 RUNS=$runs bash tools/bench/table_rows.sh "$log"

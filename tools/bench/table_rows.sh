@@ -25,11 +25,13 @@ function row(what, figure, r, target, command) {
   rows[++count] = "| " what " | " figure " | " r " | " target " | " command " |"
 }
 
+# The Windows programs end their lines with CR LF.
+{ sub(/\r$/, "") }
 /^read_bench:/ { wine = 1 }
 /^# one frame under Mesa/ { section = "frame"; next }
 /^# reading and converting/ { section = "read"; block = wine ? "wine" : "native"; next }
-/^# heap as|^# freed large blocks/ { heap = "fresh"; next }
-/^# heap kept mapped/ { heap = "reused"; next }
+/^# heap as/ { heap = "fresh"; next }
+/^# heap kept mapped|^# freed large blocks/ { heap = "reused"; next }
 /^# conversion path:/ { path = $4; next }
 /^# heap while the four/ { section = "memory"; next }
 /^# start-up under Wine/ { section = "wine-startup"; next }
@@ -80,6 +82,8 @@ section == "native" && sub_section == "rest" && $2 == "scene" { rest = rest ", s
 section == "native" && sub_section == "rest" && $2 == "pictures" { rest = rest ", pictures " $9 " ms" }
 
 END {
+  print "| measurement | median (min, max) | ratio | target | measured again by |"
+  print "|---|---|---|---|---|"
   for (i = 1; i <= count; ++i) print rows[i]
   if ("native,fresh" in read_median) {
     print "| read + convert 256² / 1024² / 4096², fresh heap (" read_path["native,fresh"] ") | " read_median["native,fresh"] " | " read_ratio["native,fresh"] " floor | ≤ 1.5× / 1.15× / 1.15× | " cmd("read") " |"
