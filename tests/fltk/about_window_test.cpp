@@ -136,8 +136,8 @@ TEST_F(AboutWindow, ShowsTheStringsOfTheAreasContextOrEmptyTextsWithoutOne)
 {
     const AboutTexts about = openAboutThroughTheMenu();
     ASSERT_TRUE(about.seen);
-    const int ids[] = {TEXT_GL_VENDOR, TEXT_GL_RENDERER, TEXT_GL_VERSION, TEXT_GL_EXTENSIONS, TEXT_GLU_VERSION,
-                       TEXT_GLU_EXTENSIONS};
+    const int ids[] = {TEXT_GL_VENDOR,     TEXT_GL_RENDERER, TEXT_GL_VERSION,
+                       TEXT_GL_EXTENSIONS, TEXT_GLU_VERSION, TEXT_GLU_EXTENSIONS};
     for (int id : ids)
         ASSERT_TRUE(about.present[id - 1000]) << id;
     EXPECT_FALSE(about.present[4]) << "there is no control 1004";
@@ -160,8 +160,7 @@ TEST_F(AboutWindow, ShowsTheStringsOfTheAreasContextOrEmptyTextsWithoutOne)
         EXPECT_NE(about.texts[TEXT_GL_VENDOR - 1000].find("Mesa"), std::string::npos);
         EXPECT_FALSE(about.texts[TEXT_GL_RENDERER - 1000].empty());
         if (name == "gl11") {
-            EXPECT_EQ(about.texts[TEXT_GL_VERSION - 1000].rfind("1.1 ", 0), 0u)
-                << about.texts[TEXT_GL_VERSION - 1000];
+            EXPECT_EQ(about.texts[TEXT_GL_VERSION - 1000].rfind("1.1 ", 0), 0u) << about.texts[TEXT_GL_VERSION - 1000];
         }
     }
 }

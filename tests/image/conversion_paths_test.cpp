@@ -28,8 +28,8 @@
 #endif
 static std::vector<BgrPath> rowPaths;
 void realBgrToRgbRow(BgrPath, const unsigned char*, unsigned char*, size_t) __asm__("__real_" BGR_ROW_SYMBOL);
-void wrappedBgrToRgbRow(BgrPath path, const unsigned char* source, unsigned char* target, size_t width) __asm__(
-    "__wrap_" BGR_ROW_SYMBOL);
+void wrappedBgrToRgbRow(BgrPath path, const unsigned char* source, unsigned char* target,
+                        size_t width) __asm__("__wrap_" BGR_ROW_SYMBOL);
 void wrappedBgrToRgbRow(BgrPath path, const unsigned char* source, unsigned char* target, size_t width)
 {
     rowPaths.push_back(path);
