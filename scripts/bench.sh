@@ -20,6 +20,7 @@ if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 parts=("$@")
+command="scripts/bench.sh $runs${*:+ $*}"
 [ ${#parts[@]} -gt 0 ] || parts=(memory frame read wine-read wine-startup native-startup)
 for part in "${parts[@]}"; do
   case $part in
@@ -99,7 +100,7 @@ echo
 echo "# the README's table rows from this run (log: ${log#"$root"/})"
 machine=$(sed -n 's/^machine: //p' "$log" | head -n 1)
 [ -n "$machine" ] || machine="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) logical cores"
-echo "Figures of one run of \`scripts/bench.sh $runs\` ($(date -u +%Y-%m-%d)): $machine; $(uname -r);" \
+echo "Figures of one run of \`$command\` ($(date -u +%Y-%m-%d)): $machine; $(uname -r);" \
   "Mesa llvmpipe; Windows figures from the $arch, ${wine_version}; load average at the start $load."
 echo
 RUNS=$runs bash tools/bench/table_rows.sh "$log"
