@@ -1,7 +1,20 @@
 # What a user takes: Vandrel.exe, its four pictures and a short README, put
 # in a prefix by `cmake --install` and packed by CPack (`--target package`)
 # as a zip and as an NSIS installer, which adds the icon; with SHA256SUMS.
-install(TARGETS Vandrel RUNTIME DESTINATION .)
+#
+# The program ships without symbols and debug information, stripped into
+# shipped/Vandrel.exe; win32/Vandrel.exe keeps them, for debugging and for the
+# checks that read its code. strip writes the time of day into the PE header
+# unless SOURCE_DATE_EPOCH gives one: 0, as the link left it.
+set(VANDREL_SHIPPED_EXE ${CMAKE_BINARY_DIR}/shipped/Vandrel.exe)
+add_custom_command(OUTPUT ${VANDREL_SHIPPED_EXE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/shipped
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP} -o ${VANDREL_SHIPPED_EXE} $<TARGET_FILE:Vandrel>
+  DEPENDS Vandrel $<TARGET_FILE:Vandrel>
+  COMMENT "Stripping Vandrel.exe for the packages"
+  VERBATIM)
+add_custom_target(vandrel_shipped ALL DEPENDS ${VANDREL_SHIPPED_EXE})
+install(PROGRAMS ${VANDREL_SHIPPED_EXE} DESTINATION .)
 install(FILES
   ${CMAKE_SOURCE_DIR}/textures/sky.bmp
   ${CMAKE_SOURCE_DIR}/textures/water.bmp

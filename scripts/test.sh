@@ -20,7 +20,7 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize
 
-step "BMP reader tests at 32-bit width (i386 Linux; qemu where the kernel runs no 32-bit code)"
+step "BMP reader tests at 32-bit width, the scene's arithmetic on the x87 unit against SSE2 (i386 Linux; qemu where the kernel runs no 32-bit code)"
 cmake -S tests/reader32 -B build/reader32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake" >/dev/null
 cmake --build build/reader32 -j2
 (cd build/reader32 && ctest --output-on-failure)
@@ -33,6 +33,13 @@ file build/mingw/win32/Vandrel.exe | grep -q 'PE32 executable (GUI) Intel 80386'
 # Its packages: the zip, the installer and SHA256SUMS (the icon needs the
 # native render_frame built above).
 cmake --build --preset mingw --target package
+# The zip's program read against the build's, without running it: size,
+# imports and PE header against Windows XP, SSE and P6 instructions (the
+# Wine package tests read the zip's and the installed one of the build they
+# run again).
+rm -rf build/mingw/zip-check && mkdir -p build/mingw/zip-check
+(cd build/mingw/zip-check && cmake -E tar xf "$root"/build/mingw/Vandrel-*-win32.zip)
+tests/e2e/exe_check.sh build/mingw/zip-check/Vandrel-*-win32/Vandrel.exe build/mingw/win32/Vandrel.exe
 
 windows=$(scripts/windows-preset.sh)
 if [ "$windows" = mingw64 ]; then

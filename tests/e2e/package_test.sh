@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The zip as a user takes it: unpacked into an empty folder, it holds the
-# program, its four pictures and the README; the program taken out of it
-# shows the textured frame and exits with code 0 through File > Exit.
+# program, its four pictures and the README; the program is the build's,
+# stripped, and asks nothing of Windows or the processor beyond its floor
+# (exe_check.sh); taken out of the zip it shows the textured frame and exits
+# with code 0 through File > Exit.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -17,6 +19,10 @@ check "Vandrel.exe, README.txt and the four pictures, nothing else" \
 for picture in sky water rock grass; do
   check "$picture.bmp is the project's picture" cmp -s "$folder/$picture.bmp" "$TEXTURES/$picture.bmp"
 done
+
+echo "# the zip's Vandrel.exe, read against the build's"
+bash "$(dirname "$0")/exe_check.sh" "$folder/Vandrel.exe" "$VANDREL_EXE" | sed 's/^/    /'
+check "it is the build's program stripped, asking nothing beyond its Windows and processor" test "${PIPESTATUS[0]}" = 0
 
 echo "# the program from the zip"
 VANDREL_EXE=$folder/Vandrel.exe
