@@ -43,7 +43,8 @@ fi
 # (On such a kernel the i686 build's figures cannot be taken here: the i386
 # Linux reader tests run through qemu, which is no fair timing.)
 cmake --preset "$windows" >/dev/null
-cmake --build --preset "$windows" --target Vandrel inspector minimal_gl read_bench >/dev/null
+# Start-up is timed on the program as it ships (stripped, as in the zip).
+cmake --build --preset "$windows" --target vandrel_shipped inspector minimal_gl read_bench >/dev/null
 
 work=$root/build/bench/wine
 mkdir -p "$work"
@@ -77,14 +78,14 @@ measure() {
   if wanted wine-startup; then
     echo
     echo "wine: start-up and key press; Mesa software GL; pictures from ${pictures#"$root"/}"
-    VANDREL_EXE=$root/build/$windows/win32/Vandrel.exe \
+    VANDREL_EXE=$root/build/$windows/shipped/Vandrel.exe \
     MINIMAL_EXE=$root/build/$windows/tools/bench/minimal_gl.exe \
     INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
     PICTURES=$pictures WORK=$work RUNS=$runs \
       scripts/with-wine.sh bash tools/bench/startup.sh
   fi
   if wanted native-startup; then
-    VANDREL_EXE=$root/build/$windows/win32/Vandrel.exe \
+    VANDREL_EXE=$root/build/$windows/shipped/Vandrel.exe \
     INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
     NATIVE_EXE=$root/build/bench/fltk/vandrel \
     MINIMAL_FLTK=$root/build/bench/tools/bench/minimal_fltk \
