@@ -39,6 +39,10 @@ void bgrToRgbScalar(const unsigned char* source, unsigned char* target, size_t w
 // The SIMD paths take 16 pixels, 48 bytes, a step: three whole vectors in and
 // out, so no load or store reaches beyond the row's pixel bytes (the last row
 // of a bits block has no padding behind it). The scalar loop does the rest.
+// NOTE: 32-bit Windows keeps the stack aligned to 4 bytes only (a window
+// procedure, where the textures are loaded, is called so), while the compiler
+// keeps vectors in 16-byte stack slots it reads with aligned operands; each
+// SIMD path therefore aligns its own stack on entry.
 const size_t blockPixels = 16;
 
 // Output byte p of a block comes from input byte p + 2, p or p - 2 as p mod 3
@@ -56,8 +60,8 @@ alignas(16) const unsigned char shuffle2From1[16] = {14,   0x80, 0x80, 0x80, 0x8
                                                      0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 alignas(16) const unsigned char shuffle2From2[16] = {0x80, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13};
 
-__attribute__((target("ssse3"))) size_t bgrToRgbSsse3Blocks(const unsigned char* source, unsigned char* target,
-                                                            size_t width)
+__attribute__((target("ssse3"), force_align_arg_pointer)) size_t
+bgrToRgbSsse3Blocks(const unsigned char* source, unsigned char* target, size_t width)
 {
     const __m128i s00 = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle0From0));
     const __m128i s01 = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle0From1));
@@ -91,8 +95,8 @@ alignas(16) const unsigned char lanesMod2[16] = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0
 // vectors start at bytes 0, 16 and 32 of the block, so at pixel phases 0, 1
 // and 2: the lanes that take p + 2 (p mod 3 = 0) are lanes mod 0, mod 2 and
 // mod 1 in turn, and likewise round for the others.
-__attribute__((target("sse2"))) size_t bgrToRgbSse2Blocks(const unsigned char* source, unsigned char* target,
-                                                          size_t width)
+__attribute__((target("sse2"), force_align_arg_pointer)) size_t bgrToRgbSse2Blocks(const unsigned char* source,
+                                                                                   unsigned char* target, size_t width)
 {
     const __m128i mod0 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanesMod0));
     const __m128i mod1 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanesMod1));
