@@ -1,7 +1,21 @@
 # What a Linux user installs: the native viewer in bin/, its four pictures in
-# share/vandrel/, a desktop entry that starts it there, and its icon; put in a
-# prefix by `cmake --install` and made into vandrel_<version>_<arch>.deb by
-# CPack (`--target package`), its dependencies found by dpkg-shlibdeps.
+# share/vandrel/, a desktop entry that starts it there, its icon, its manual
+# page, its software-centre entry, and the licence and changelog in
+# share/doc/vandrel/; put in a prefix by `cmake --install` and made into
+# vandrel_<version>_<arch>.deb by CPack (`--target package`), its dependencies
+# found by dpkg-shlibdeps.
+include(GNUInstallDirs)
+
+# The project has no public home yet: a publisher names these.
+set(VANDREL_DEB_MAINTAINER "The Vandrel authors <maintainers@users.noreply.c-seed-a5aa1a1d.example>"
+  CACHE STRING "Maintainer of the .deb and its changelog: name <address>")
+set(VANDREL_SCREENSHOT_URL "" CACHE STRING
+  "Public address of docs/screenshot.png for the software-centre entry (none listed when empty)")
+# The software-centre (AppStream) id, in reverse-DNS form under the reserved
+# .example domain until the project has a domain of its own; the desktop
+# entry is named after it, as software centres expect.
+set(VANDREL_APP_ID example.vandrel.Vandrel)
+
 find_program(VANDREL_CONVERT convert REQUIRED)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/vandrel.png
   # In a sanitized build, Mesa's own blocks kept until exit are not ours.
@@ -14,39 +28,91 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/vandrel.png
           ${CMAKE_SOURCE_DIR}/textures/grass.bmp
   COMMENT "Drawing the tetrahedron for vandrel.png"
   VERBATIM)
-add_custom_target(vandrel_icon ALL DEPENDS ${CMAKE_BINARY_DIR}/vandrel.png)
 
-install(TARGETS vandrel RUNTIME DESTINATION bin)
+# The documents, made from packaging/ in the build tree.
+set(pkg ${CMAKE_BINARY_DIR}/packaging)
+# copyright: the licence in Debian's machine-readable format (a paragraph per
+# blank line, every line indented), its notice and text taken from LICENSE.
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n+(.*)$")
+  message(FATAL_ERROR "LICENSE has no \"Copyright (c)\" line")
+endif()
+set(VANDREL_COPYRIGHT ${CMAKE_MATCH_1})
+string(STRIP "${CMAKE_MATCH_2}" license)
+string(REPLACE "\n\n" "\n.\n" license "${license}")
+string(REPLACE "\n" "\n " license "${license}")
+set(VANDREL_LICENSE_TEXT " ${license}")
+configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${pkg}/copyright @ONLY)
+# The changelog and the manual page, compressed as Debian ships them; -n keeps
+# the time out of the file, so rebuilds give the same bytes.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${pkg}/changelog @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/vandrel.1.in ${pkg}/vandrel.1 @ONLY)
+foreach(doc changelog vandrel.1)
+  add_custom_command(OUTPUT ${pkg}/${doc}.gz
+    COMMAND gzip -9 -n -k -f ${pkg}/${doc}
+    DEPENDS ${pkg}/${doc}
+    VERBATIM)
+endforeach()
+set(VANDREL_METAINFO ${pkg}/${VANDREL_APP_ID}.metainfo.xml)
+add_custom_command(OUTPUT ${VANDREL_METAINFO}
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/vandrel.metainfo.xml.in
+          -DOUTPUT=${VANDREL_METAINFO} -DAPP_ID=${VANDREL_APP_ID} -DSCREENSHOT_URL=${VANDREL_SCREENSHOT_URL}
+          -P ${CMAKE_SOURCE_DIR}/cmake/VandrelMetainfo.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/vandrel.metainfo.xml.in ${CMAKE_SOURCE_DIR}/cmake/VandrelMetainfo.cmake
+  VERBATIM)
+add_custom_target(vandrel_package_files ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/vandrel.png ${pkg}/changelog.gz ${pkg}/vandrel.1.gz ${VANDREL_METAINFO})
+
+install(TARGETS vandrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
   ${CMAKE_SOURCE_DIR}/textures/sky.bmp
   ${CMAKE_SOURCE_DIR}/textures/water.bmp
   ${CMAKE_SOURCE_DIR}/textures/rock.bmp
   ${CMAKE_SOURCE_DIR}/textures/grass.bmp
-  DESTINATION share/vandrel)
-install(FILES ${CMAKE_BINARY_DIR}/vandrel.png DESTINATION share/icons/hicolor/64x64/apps)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vandrel)
+install(FILES ${CMAKE_BINARY_DIR}/vandrel.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+install(FILES ${pkg}/vandrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${VANDREL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${pkg}/copyright ${pkg}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vandrel)
 # The entry names the prefix the files are installed under, known only at
 # install time (CPack installs under /usr through DESTDIR).
+set(entry "${CMAKE_INSTALL_DATADIR}/applications/${VANDREL_APP_ID}.desktop")
 install(CODE "
   set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
   configure_file(\"${CMAKE_SOURCE_DIR}/packaging/vandrel.desktop.in\"
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/vandrel.desktop\" @ONLY)
-  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/vandrel.desktop\")")
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${entry}\" @ONLY)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${entry}\")")
 
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE VANDREL_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(CPACK_GENERATOR DEB)
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME vandrel)
 set(CPACK_PACKAGE_VENDOR Vandrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A small OpenGL viewer of a textured tetrahedron")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "OpenGL viewer of a lit, textured tetrahedron")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vandrel opens one window, with a File and a Help menu, showing a lit
+tetrahedron whose four faces carry four pictures: sky on the base, water,
+rock and grass on the sides. The arrow keys turn it in steps of 5 degrees.
+Help > About lists the OpenGL and GLU implementation in use and the OpenGL
+errors pending at that moment.
+
+It comes with its own four pictures, in ${VANDREL_DATA_FOLDER}. Started in a
+folder that holds a user's own sky.bmp, water.bmp, grass.bmp or rock.bmp, it
+shows those instead.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vandrel developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VANDREL_DEB_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VANDREL_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Kept apart for the tests, as include(CPack) changes the CPACK_ names.
 set(VANDREL_DEB_FILE_NAME ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${VANDREL_DEB_ARCH}.deb)
 set(CPACK_DEBIAN_FILE_NAME ${VANDREL_DEB_FILE_NAME})
+# The viewer falls back to the data folder compiled into it, so the package
+# must put the pictures there: CPack checks it before it packs.
+set(CPACK_VANDREL_DATA_FOLDER ${VANDREL_DATA_FOLDER})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageDebCheck.cmake)
 include(CPack)

@@ -1,5 +1,6 @@
 // The native viewer: the FLTK shell over the portable core. No argument is
 // read (FLTK is not handed argv) and the exit code is always 0.
+#include "fltk/data_folder.h"
 #include "fltk/main_window.h"
 
 #include <FL/Fl.H>
@@ -7,6 +8,9 @@
 
 int main()
 {
+    // Started from a terminal in a folder without pictures, the viewer shows
+    // the installed ones (VANDREL_DATA_FOLDER, set by the build).
+    enterDataFolderWithoutPictures(VANDREL_DATA_FOLDER);
     Fl_Window* window = createMainWindow();
     window->show();
     Fl::run();

@@ -25,20 +25,17 @@ unsigned int compileTextureList(const TextureImage& image)
 
 }  // namespace
 
+const char* const textureFileNames[4] = {"sky.bmp", "water.bmp", "grass.bmp", "rock.bmp"};
+
 void compileTextureLists()
 {
-    struct SceneTexture { const char* fileName; unsigned int* list; };
-    const SceneTexture textures[] = {
-        {"sky.bmp", &appState.skyList},
-        {"water.bmp", &appState.waterList},
-        {"grass.bmp", &appState.grassList},
-        {"rock.bmp", &appState.rockList},
-    };
-    for (const SceneTexture& texture : textures) {
+    unsigned int* const lists[4] = {
+        &appState.skyList, &appState.waterList, &appState.grassList, &appState.rockList};
+    for (int i = 0; i < 4; ++i) {
         TextureImage image;
-        if (!loadTextureImage(texture.fileName, image))
+        if (!loadTextureImage(textureFileNames[i], image))
             return;
-        *texture.list = compileTextureList(image);
+        *lists[i] = compileTextureList(image);
         releaseTextureImage(image);
     }
 }

@@ -9,7 +9,8 @@ rm -rf "$out" && mkdir -p "$out"
 if git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
   echo "clean clone of $(git -C "$source_dir" rev-parse --short HEAD)"
   git clone -q --no-hardlinks "$source_dir" "$out/source"
-  cmake -S "$out/source" -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DVANDREL_TESTS=OFF >/dev/null
+  # Under /usr, as Debian's packages are: the viewer has its data folder compiled in.
+  cmake -S "$out/source" -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVANDREL_TESTS=OFF >/dev/null
   cmake --build "$out/build" -j2 --target package
 else
   echo "not a git checkout: packaging the build tree"

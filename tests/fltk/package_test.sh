@@ -3,7 +3,7 @@
 # viewer unpacked into an empty root, started from its share folder as the
 # desktop entry starts it, showing the textured frame and ending with 0
 # through File > Exit. Then `cmake --install` into a prefix gives the same
-# files. Expects PACKAGE_DEB and BUILD_DIR too.
+# files. Expects PACKAGE_DEB, BUILD_DIR and APP_ID (the entry's name) too.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -11,15 +11,18 @@ root=$WORK/root
 rm -rf "$root" && mkdir -p "$root"
 check "$(basename "$PACKAGE_DEB") unpacks into an empty root" dpkg-deb -x "$PACKAGE_DEB" "$root"
 files() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
-expected="./bin/vandrel ./share/applications/vandrel.desktop ./share/icons/hicolor/64x64/apps/vandrel.png \
+expected="./bin/vandrel ./share/applications/$APP_ID.desktop ./share/doc/vandrel/changelog.gz \
+./share/doc/vandrel/copyright ./share/icons/hicolor/64x64/apps/vandrel.png ./share/man/man1/vandrel.1.gz \
+./share/metainfo/$APP_ID.metainfo.xml \
 ./share/vandrel/grass.bmp ./share/vandrel/rock.bmp ./share/vandrel/sky.bmp ./share/vandrel/water.bmp "
 echo "# content"
-check "/usr/bin/vandrel, the entry, the icon and the four pictures, nothing else" test "$(files "$root/usr")" = "$expected"
+check "/usr/bin/vandrel, the entry, the icon, the manual page, the software-centre entry, copyright, changelog and the four pictures, nothing else" \
+  test "$(files "$root/usr")" = "$expected"
 check "nothing outside /usr" test "$(ls "$root")" = usr
 for picture in sky water rock grass; do
   check "$picture.bmp is the project's picture" cmp -s "$root/usr/share/vandrel/$picture.bmp" "$TEXTURES/$picture.bmp"
 done
-entry=$root/usr/share/applications/vandrel.desktop
+entry=$root/usr/share/applications/$APP_ID.desktop
 check "the entry starts /usr/bin/vandrel" grep -qx 'Exec=/usr/bin/vandrel' "$entry"
 check "in the pictures' folder" grep -qx 'Path=/usr/share/vandrel' "$entry"
 check "with the icon" grep -qx 'Icon=vandrel' "$entry"
@@ -51,6 +54,6 @@ prefix=$WORK/prefix
 rm -rf "$prefix"
 check "cmake --install puts the files in a prefix" cmake --install "$BUILD_DIR" --prefix "$prefix"
 check "the same files as the package" test "$(files "$prefix")" = "$expected"
-check "its entry names that prefix" grep -qx "Path=$prefix/share/vandrel" "$prefix/share/applications/vandrel.desktop"
+check "its entry names that prefix" grep -qx "Path=$prefix/share/vandrel" "$prefix/share/applications/$APP_ID.desktop"
 
 finish

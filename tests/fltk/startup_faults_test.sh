@@ -82,14 +82,15 @@ if [ "${1:-}" = no-glx ]; then
   finish
 fi
 
-run_case() {  # run_case NAME: the whole round in case_dir
+run_case() {  # run_case NAME [FOLDER]: the whole round in case_dir, drawing what FOLDER (case_dir) holds
   echo "# $1"
+  local pictures=${2:-$case_dir}
   if ! check "$1: the window opens" start_viewer "$case_dir"; then return; fi
   shot "$WORK/$1.png"
   check "$1: it draws" lit "$WORK/$1.png"
   local w h diff
   read -r w h < <(size "$GL" | tr x ' ')
-  "$RENDER_FRAME" "$w" "$h" 0 0 "$WORK/$1-native.ppm" "$case_dir" && convert "$WORK/$1-native.ppm" "$WORK/$1-native.png"
+  "$RENDER_FRAME" "$w" "$h" 0 0 "$WORK/$1-native.ppm" "$pictures" && convert "$WORK/$1-native.ppm" "$WORK/$1-native.png"
   diff=$(differing "$WORK/$1.png" "$WORK/$1-native.png")
   check "$1: as the headless render of the same folder ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
   key alt+h a
@@ -101,9 +102,10 @@ run_case() {  # run_case NAME: the whole round in case_dir
   check "$1: File > Exit ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
 }
 
+# Without a picture it takes the installed ones, where this machine has them.
 case_dir=$WORK/no-pictures
 rm -rf "$case_dir" && mkdir -p "$case_dir"
-run_case no-pictures
+if [ -d "$VANDREL_DATA_FOLDER" ]; then run_case no-pictures "$VANDREL_DATA_FOLDER"; else run_case no-pictures; fi
 
 for name in sky water grass rock; do
   fresh_case "no-$name"

@@ -1,0 +1,8 @@
+# Read by CPack before the .deb is made: the viewer looks for the installed
+# pictures in the folder compiled into it, which must be where the package
+# puts them.
+if(NOT CPACK_VANDREL_DATA_FOLDER STREQUAL "${CPACK_PACKAGING_INSTALL_PREFIX}/share/vandrel")
+  message(FATAL_ERROR "The viewer looks for its pictures in ${CPACK_VANDREL_DATA_FOLDER}, "
+    "but the .deb installs them in ${CPACK_PACKAGING_INSTALL_PREFIX}/share/vandrel: "
+    "configure with -DCMAKE_INSTALL_PREFIX=${CPACK_PACKAGING_INSTALL_PREFIX} to make the .deb.")
+endif()
