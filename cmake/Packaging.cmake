@@ -1,4 +1,5 @@
-# What a user takes: Vandrel.exe, its four pictures and a short README, put
+# What a user takes: Vandrel.exe, its four pictures, a short README and the
+# licence (LICENSE.txt, named for Windows, which opens .txt files), put
 # in a prefix by `cmake --install` and packed by CPack (`--target package`)
 # as a zip and as an NSIS installer, which adds the icon; with SHA256SUMS.
 #
@@ -22,6 +23,7 @@ install(FILES
   ${CMAKE_SOURCE_DIR}/textures/grass.bmp
   ${CMAKE_SOURCE_DIR}/packaging/README.txt
   DESTINATION .)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 # The icon of the shortcut and the installer: a frame drawn by the native
 # renderer (the program itself carries no icon resource). Without a native

@@ -25,6 +25,10 @@ if [ "$want" != build ]; then
 fi
 if [ "$want" = test ]; then
   pkgs+=(file clang libclang-rt-14-dev valgrind g++-multilib qemu-user-static)
+  # Debian's checks of the .deb (lintian; appstreamcli, desktop-file-validate
+  # and man for its entries and manual page), and debootstrap (with zstd for
+  # its cached image) for the pristine root it is installed in.
+  pkgs+=(lintian appstream desktop-file-utils man-db debootstrap zstd)
 fi
 if [ "$want" = bench ]; then
   pkgs+=(libstb-dev libxdamage-dev libxtst-dev)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The zip as a user takes it: unpacked into an empty folder, it holds the
-# program, its four pictures and the README; the program is the build's,
-# stripped, and asks nothing of Windows or the processor beyond its floor
-# (exe_check.sh); taken out of the zip it shows the textured frame and exits
-# with code 0 through File > Exit.
+# program, its four pictures, the README and the licence; the program is the
+# build's, stripped, and asks nothing of Windows or the processor beyond its
+# floor (exe_check.sh); taken out of the zip it shows the textured frame and
+# exits with code 0 through File > Exit.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -14,8 +14,9 @@ folder=$unpacked/$(basename "$PACKAGE_ZIP" .zip)
 
 echo "# content of $(basename "$PACKAGE_ZIP")"
 check "one folder named after the zip" test "$(ls "$unpacked")" = "$(basename "$folder")"
-check "Vandrel.exe, README.txt and the four pictures, nothing else" \
-  test "$(ls "$folder" | sort | tr '\n' ' ')" = "README.txt Vandrel.exe grass.bmp rock.bmp sky.bmp water.bmp "
+check "Vandrel.exe, README.txt, LICENSE.txt and the four pictures, nothing else" \
+  test "$(ls "$folder" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt Vandrel.exe grass.bmp rock.bmp sky.bmp water.bmp "
+check "LICENSE.txt is the project's licence" cmp -s "$folder/LICENSE.txt" "$TEXTURES/../LICENSE"
 for picture in sky water rock grass; do
   check "$picture.bmp is the project's picture" cmp -s "$folder/$picture.bmp" "$TEXTURES/$picture.bmp"
 done
