@@ -27,4 +27,7 @@ git -C "$stage" init -q
 git -C "$stage" add -A
 git -C "$stage" -c user.name=test -c user.email=test@localhost commit -qm stage
 
+# Roots go in /var/tmp: debootstrap refuses a file system mounted nodev, as
+# /tmp often is (a tmpfs; in a fresh-machine root itself, always).
+export FM_TMPDIR=${FM_TMPDIR:-/var/tmp}
 bash "$tool" run "$stage" 'bash tests/fltk/installed_test.sh'
