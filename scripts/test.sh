@@ -10,10 +10,12 @@ scripts/install-deps.sh test
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
-step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display)"
+step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display, by Debian's tools and in a pristine Debian root)"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+# ctest lists a skipped test without its output: say why it was skipped.
+grep -h '^SKIPPED: ' build/native/Testing/Temporary/LastTest.log || true
 
 step "sanitized build and tests (ASan, UBSan, LSan; bounded fuzzing)"
 cmake --preset sanitize >/dev/null
