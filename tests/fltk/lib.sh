@@ -69,3 +69,15 @@ key() {  # key KEYSYM...: real X key presses to the viewer's window
   xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || xdotool windowfocus --sync "$MAIN"
   xdotool key --delay 30 "$@"
 }
+
+# about_escape_then_return ABOUT: Escape leaves the About window open, Return
+# closes it, and the viewer goes on.
+about_escape_then_return() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  xdotool key --delay 50 Escape
+  sleep 0.5
+  check "Escape leaves it open" test -n "$(window_id "About OpenGL" 1)"
+  xdotool key --delay 50 Return
+  check "Enter closes it" gone "About OpenGL" 5
+  check "the viewer goes on" alive "$VIEWER_PID"
+}

@@ -55,13 +55,7 @@ no_glx_round() {
   check "and empty texts for OpenGL's vendor, renderer, version and extensions" test "$values" -eq 0
   check "and GLU's version" test "$glu" -gt 5
   check "and what glGetError gives with no context on one line: \"no error\"" test "$first" -gt 5 -a "$second" -eq 0
-  xdotool windowactivate --sync "$about" >/dev/null 2>&1
-  xdotool key --delay 50 Escape
-  sleep 0.5
-  check "Escape leaves it open" test -n "$(window_id "About OpenGL" 1)"
-  xdotool key --delay 50 Return
-  check "Enter closes it" gone "About OpenGL" 5
-  check "the viewer goes on" alive "$VIEWER_PID"
+  about_escape_then_return "$about"
   key alt+f x
   wait_viewer
   check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

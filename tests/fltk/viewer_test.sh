@@ -66,13 +66,7 @@ echo "    About window $(size "$about")"
 xdotool windowmove --sync "$about" 600 300 >/dev/null 2>&1
 shot "$WORK/uncovered.png"
 check "the main window repaints while About is open" test "$(differing "$WORK/start.png" "$WORK/uncovered.png")" -eq 0
-xdotool windowactivate --sync "$about" >/dev/null 2>&1
-xdotool key --delay 50 Escape
-sleep 0.5
-check "Escape leaves it open" test -n "$(window_id "About OpenGL" 1)"
-xdotool key --delay 50 Return
-check "Enter closes it" gone "About OpenGL" 5
-check "the viewer goes on" alive "$VIEWER_PID"
+about_escape_then_return "$about"
 
 echo "# File > Exit"
 key alt+f x
