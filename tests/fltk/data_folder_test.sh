@@ -20,8 +20,7 @@ run_case() {
   check "$1: it runs in $3 (runs in $cwd)" test "$cwd" = "$(realpath "$3")"
   shot "$WORK/$1.png"
   read -r w h < <(size "$GL" | tr x ' ')
-  "$RENDER_FRAME" "$w" "$h" 0 0 "$WORK/$1-native.ppm" "$3" && convert "$WORK/$1-native.ppm" "$WORK/$1-native.png"
-  diff=$(differing "$WORK/$1.png" "$WORK/$1-native.png")
+  diff=$(render_diff "$1" "$3")
   check "$1: it shows the headless render of that folder ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
   key alt+f x
   wait_viewer

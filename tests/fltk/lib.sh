@@ -63,6 +63,21 @@ differing() {
   compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
 }
 pixels() { identify -format '%[fx:w*h]' "$1"; }
+# render_diff NAME DIR [ANGLE_X ANGLE_Y]: the count of pixels of $WORK/NAME.png,
+# a shot of the OpenGL area, that differ by more than 8% from a headless
+# render of DIR's pictures at the area's size and those angles (0 0 unless
+# given), kept as $WORK/NAME-native.png. A render that fails counts every
+# pixel as differing.
+render_diff() {
+  local w h
+  read -r w h < <(size "$GL" | tr x ' ')
+  if "$RENDER_FRAME" "$w" "$h" "${3:-0}" "${4:-0}" "$WORK/$1-native.ppm" "$2" &&
+    convert "$WORK/$1-native.ppm" "$WORK/$1-native.png"; then
+    differing "$WORK/$1.png" "$WORK/$1-native.png"
+  else
+    echo $((w * h))
+  fi
+}
 lit() { test "$(convert "$1" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1; }
 
 key() {  # key KEYSYM...: real X key presses to the viewer's window

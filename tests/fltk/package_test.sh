@@ -42,8 +42,7 @@ VANDREL=$root/usr/bin/vandrel
 check "the window opens" start_viewer "$root/usr/share/vandrel"
 read -r w h < <(size "$GL" | tr x ' ')
 shot "$WORK/start.png"
-"$RENDER_FRAME" "$w" "$h" 0 0 "$WORK/native.ppm" "$TEXTURES" && convert "$WORK/native.ppm" "$WORK/native.png"
-diff=$(differing "$WORK/start.png" "$WORK/native.png")
+diff=$(render_diff start "$TEXTURES")
 check "it shows the textured frame of the headless render ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
 key alt+f x
 wait_viewer

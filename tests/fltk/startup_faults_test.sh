@@ -84,8 +84,7 @@ run_case() {  # run_case NAME [FOLDER]: the whole round in case_dir, drawing wha
   check "$1: it draws" lit "$WORK/$1.png"
   local w h diff
   read -r w h < <(size "$GL" | tr x ' ')
-  "$RENDER_FRAME" "$w" "$h" 0 0 "$WORK/$1-native.ppm" "$pictures" && convert "$WORK/$1-native.ppm" "$WORK/$1-native.png"
-  diff=$(differing "$WORK/$1.png" "$WORK/$1-native.png")
+  diff=$(render_diff "$1" "$pictures")
   check "$1: as the headless render of the same folder ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
   key alt+h a
   check "$1: Alt+H, A opens About" test -n "$(window_id "About OpenGL")"

@@ -17,9 +17,8 @@ check "the OpenGL area fills the window below the menu bar" test "$cw" = 400 -a 
 
 echo "# the picture"
 shot "$WORK/start.png"
-"$RENDER_FRAME" "$cw" "$ch" 0 0 "$WORK/native.ppm" "$run" && convert "$WORK/native.ppm" "$WORK/native.png"
 total=$(pixels "$WORK/start.png")
-diff=$(differing "$WORK/start.png" "$WORK/native.png")
+diff=$(render_diff start "$run")
 echo "    window vs headless render: $diff of $total pixels differ by more than 8%"
 check "the window shows the headless render's frame (under 0.5% of pixels differ)" test $((diff * 200)) -lt "$total"
 check "the picture is not blank" lit "$WORK/start.png"
@@ -31,8 +30,7 @@ check "72 presses of Right give the start picture back" test "$(differing "$WORK
 key Left
 shot "$WORK/left.png"
 check "one Left changes it" test "$(differing "$WORK/start.png" "$WORK/left.png")" -gt 500
-"$RENDER_FRAME" "$cw" "$ch" 0 -5 "$WORK/native-left.ppm" "$run" && convert "$WORK/native-left.ppm" "$WORK/native-left.png"
-diff=$(differing "$WORK/left.png" "$WORK/native-left.png")
+diff=$(render_diff left "$run" 0 -5)
 check "to the headless render at angleY -5 ($diff pixels differ)" test $((diff * 200)) -lt "$total"
 key Right Up Down Escape a
 shot "$WORK/back.png"
@@ -43,8 +41,7 @@ echo "# resizing"
 xdotool windowsize --sync "$MAIN" 300 200 >/dev/null 2>&1
 read -r sw sh < <(size "$GL" | tr x ' ')
 shot "$WORK/small.png"
-"$RENDER_FRAME" "$sw" "$sh" 0 0 "$WORK/native-small.ppm" "$run" && convert "$WORK/native-small.ppm" "$WORK/native-small.png"
-diff=$(differing "$WORK/small.png" "$WORK/native-small.png")
+diff=$(render_diff small "$run")
 check "at 300 x 200 the ${sw}x${sh} area shows the headless render of that size ($diff pixels differ)" \
   test $((diff * 200)) -lt $((sw * sh))
 xdotool windowsize "$MAIN" 400 25 >/dev/null 2>&1
@@ -53,7 +50,7 @@ echo "    window $(size "$MAIN") with the menu bar alone"
 check "down to the menu bar alone it goes on" alive "$VIEWER_PID"
 xdotool windowsize --sync "$MAIN" 400 400 >/dev/null 2>&1
 shot "$WORK/restored.png"
-diff=$(differing "$WORK/restored.png" "$WORK/native.png")
+diff=$(differing "$WORK/restored.png" "$WORK/start-native.png")
 check "back at 400 x 400 the area is ${cw}x${ch} again and shows the headless render's frame ($diff pixels differ)" \
   test "$(size "$GL")" = "${cw}x${ch}" -a $((diff * 200)) -lt "$total"
 check "the start picture, the same as before" test "$(differing "$WORK/start.png" "$WORK/restored.png")" -eq 0
