@@ -20,11 +20,7 @@ shipped=$1
 build=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok   - $1"; else echo "FAIL - $1"; failures=$((failures + 1)); fi
-}
+WORK=$work . "$(dirname "$0")/checks.sh"
 
 case "$(LC_ALL=C objdump -f "$build" 2>/dev/null | sed -n 's/.*file format //p')" in
   pei-i386) triple=i686-w64-mingw32 floor=0x0501 floor_name="Windows XP (5.1)" bits=32 ;;
@@ -113,6 +109,4 @@ if [ $bits = 32 ]; then
   check "P6 instructions only there too" test ! -s "$work/p6.txt"
 fi
 
-if [ $failures -eq 0 ]; then echo "all checks passed"; exit 0; fi
-echo "$failures checks failed"
-exit 1
+report
