@@ -6,7 +6,8 @@
 # and, under Wine, start-up (against the same work done bare, bare_gl, and
 # against one cleared frame, minimal_gl) and key press to repainted frame, and
 # the same two for the native viewer beside the Wine product and against its
-# own floors (bare_fltk and minimal_fltk). Not a test: it prints. Last come the README's table rows from this run, ready to
+# own floors (bare_fltk --menu, the same work with its menu bar, and
+# minimal_fltk). Not a test: it prints. Last come the README's table rows from this run, ready to
 # paste; each row names the command that measures it again.
 #   scripts/bench.sh [RUNS] [PART...]
 # RUNS: start-ups per program (default 7). PART: memory, frame, read,

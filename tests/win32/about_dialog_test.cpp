@@ -149,8 +149,9 @@ TEST_F(AboutDialog, APendingErrorIsShownOnceThenCleared)
     EXPECT_EQ(errorLine(second, 1), "");
 }
 
-// Several pending errors: the real dialog template with a scripted error
-// source, since Mesa keeps one error flag at a time.
+// Several pending errors: the real dialog template filled as the program
+// fills it, from a scripted error source, since Mesa keeps one error flag at
+// a time.
 std::vector<GLenum> pendingErrors;
 
 GLenum APIENTRY nextScriptedError()
@@ -166,7 +167,7 @@ INT_PTR CALLBACK scriptedErrorsDialog(HWND dialog, UINT message, WPARAM, LPARAM)
 {
     if (message != WM_INITDIALOG)
         return FALSE;
-    fillErrorLines(dialog, nextScriptedError);
+    fillAboutDialog(dialog, nextScriptedError);
     for (int id = 1000; id <= 1012; ++id)
         snapshot.texts[id - 1000] = controlText(dialog, id);
     EndDialog(dialog, 1);

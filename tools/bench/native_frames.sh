@@ -3,12 +3,14 @@
 # scripts/with-wine.sh: launch to first frame and key press to repainted
 # frame, both timed by tools/bench/frame_timer from the X server's damage
 # reports (no screen captures are waited on). The native launch is also put
-# against two floors: bare_fltk, the same work done bare (pictures, render
-# state, lists, first lit frame, in the same toolkit, visual and area), and
-# minimal_fltk (one cleared frame). What lies between is taken apart: from
-# the same work, the menu bar (bare_fltk --menu) and the viewer's own code;
-# from the cleared frame, the menu bar (minimal_fltk --menu), the scene with
-# no pictures (the viewer in an empty folder), and the four pictures.
+# against its floors: bare_fltk --menu, the same work done bare (pictures,
+# render state, lists, first lit frame, in the same toolkit, visual and area)
+# with the viewer's menu bar, which the target is taken against; bare_fltk,
+# the same without the menu bar; and minimal_fltk (one cleared frame). What
+# lies between is taken apart: from the same work, the menu bar and the
+# viewer's own code; from the cleared frame, the menu bar (minimal_fltk
+# --menu), the scene with no pictures (the viewer in an empty folder), and
+# the four pictures.
 # Expects VANDREL_EXE, INSPECTOR_EXE, NATIVE_EXE, MINIMAL_FLTK, BARE_FLTK,
 # FRAME_TIMER, RENDER_FRAME, PICTURES, WORK, RUNS.
 set -uo pipefail
@@ -115,8 +117,12 @@ lsame=$(median < "$WORK/launch-same.txt"); lsm=$(median < "$WORK/launch-same-men
 echo "native launch against its floors ($RUNS runs each, taking turns with the above)"
 printf '  %-12s %s  %s\n' "minimal_fltk" "$(stats < "$WORK/launch-floor.txt")" "cleared frame"
 printf '  %-12s %s  %s\n' "bare_fltk" "$(stats < "$WORK/launch-same.txt")" "same work bare: $(ratio "$lsame" "$lf") minimal_fltk"
+printf '  %-12s %s  %s\n' "bare+menu" "$(stats < "$WORK/launch-same-menu.txt")" \
+  "same work bare with the menu bar (bare_fltk --menu): $(ratio "$lsm" "$lf") minimal_fltk"
+# The viewer's job includes its menu bar: the target is taken against the
+# same work done bare with it.
 printf '  %-12s %s  %s\n' "native" "$(stats < "$WORK/launch-native.txt")" \
-  "$(ratio "$ln" "$lsame") bare_fltk (target <= 1.05x), $(ratio "$ln" "$lf") minimal_fltk"
+  "$(ratio "$ln" "$lsm") bare_fltk --menu (target <= 1.05x), $(ratio "$ln" "$lsame") bare_fltk, $(ratio "$ln" "$lf") minimal_fltk"
 echo "  from the same work to the viewer (medians):"
 printf '  %-12s %s  %s\n' "  + menu bar" "$(stats < "$WORK/launch-same-menu.txt")" \
   "$(awk -v a="$lsm" -v b="$lsame" 'BEGIN { printf "%+.1f ms (bare_fltk --menu)", a - b }')"

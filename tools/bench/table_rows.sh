@@ -79,8 +79,9 @@ section == "native" && sub_section == "keys" && $1 == "Wine" { keys_wine = $2 " 
 section == "native" && sub_section == "keys" && $1 == "native" { keys_native = $2 " ms"; keys_ratio = $NF; sub(/x\)$/, "×", keys_ratio) }
 section == "native" && sub_section == "floor" && $1 == "minimal_fltk" { native_cleared = ms(2) }
 section == "native" && sub_section == "floor" && $1 == "bare_fltk" { native_bare = ms(2) }
+section == "native" && sub_section == "floor" && $1 == "bare+menu" { native_bare_menu = ms(2) }
 section == "native" && sub_section == "floor" && $1 == "native" {
-  native_launch = ms(2); native_vs_bare = ratio($8); native_vs_cleared = ratio($13)
+  native_launch = ms(2); native_vs_bare_menu = ratio($8); native_vs_bare = ratio($14); native_vs_cleared = ratio($16)
 }
 section == "native" && sub_section == "rest-same" && $2 == "menu" { rest_same = "menu bar " $10 " ms" }
 section == "native" && sub_section == "rest-same" && $2 == "Vandrel" { rest_same = rest_same ", the viewer itself " $9 " ms" }
@@ -107,7 +108,7 @@ END {
     print "| key press to repainted frame (Wine, screen captures) | " wine_key " | | ≤ 16.7 ms | " cmd("wine-startup") " |"
   }
   if (native_launch != "") {
-    print "| launch to first frame (native) | " native_launch " | " native_vs_bare " bare_fltk (" native_bare "); " native_vs_cleared " minimal_fltk (" native_cleared "); over the same work: " rest_same "; from the cleared frame: " rest " | ≤ 1.05× bare_fltk | " cmd("native-startup") " |"
+    print "| launch to first frame (native) | " native_launch " | " native_vs_bare_menu " bare_fltk --menu (" native_bare_menu "); " native_vs_bare " bare_fltk (" native_bare "); " native_vs_cleared " minimal_fltk (" native_cleared "); over the same work: " rest_same "; from the cleared frame: " rest " | ≤ 1.05× bare_fltk --menu | " cmd("native-startup") " |"
     print "| launch to first frame, by damage reports: Wine product / native viewer | " launch_wine " / " launch_native " | " faster " faster natively | | " cmd("native-startup") " |"
     print "| key press to repainted frame, by damage reports: Wine / native | " keys_wine " / " keys_native " | " keys_ratio " | | " cmd("native-startup") " |"
   }
