@@ -320,4 +320,40 @@ outcome plain --installer "$WORK/wide.shipped.exe" --installer "$WORK/plain.ship
 expect plain "wide.shipped.exe imports no W function"
 check "the other passes" grep -q "^ok   - plain.shipped.exe imports no W function" "$WORK/plain.txt"
 
+# NSIS installers (ANSI, as the product's) whose pages call plugins: the
+# plugin DLLs go inside, compressed, and are read out of it.
+# nsis NAME COMPRESSOR CALL...: NAME.exe, an installer that makes the calls.
+nsis() {
+  local name=$1 compressor=$2
+  shift 2
+  {
+    printf 'Unicode false\nSetCompressor %s\nOutFile "%s"\nName test\nRequestExecutionLevel user\n' \
+      "$compressor" "$WORK/$name.exe"
+    printf 'Section\n'
+    printf '  %s\n' "$@"
+    printf 'SectionEnd\n'
+  } >"$WORK/$name.nsi"
+  makensis -V1 "$WORK/$name.nsi"
+}
+installers=(
+  # InstallOptions and System import msvcrt.dll, and no W function.
+  "nsis-plain|lzma|pass"
+  # The ANSI NSISdl imports CreateSemaphoreW and GetModuleHandleW.
+  "nsis-nsisdl|lzma|nsis-nsisdl.exe: NSISdl.dll imports no W function"
+  # One stream for everything, which the check does not read: it says so.
+  "nsis-solid|/SOLID lzma|nsis-solid.exe: what it carries can be read"
+)
+for entry in "${installers[@]}"; do
+  IFS='|' read -r name compressor outcome_wanted <<<"$entry"
+  echo "# an installer, $name"
+  calls=('InstallOptions::dialog "x.ini"' "System::Call 'kernel32::GetTickCount() i .r0'")
+  [ "$name" = nsis-nsisdl ] && calls+=('NSISdl::download "http://localhost/x" "$TEMP\x"')
+  nsis "$name" "$compressor" "${calls[@]}" && outcome plain --installer "$WORK/$name.exe"
+  cp "$WORK/plain.txt" "$WORK/$name.txt"
+  expect "$name" "$outcome_wanted"
+done
+check "the plain installer's two plugins are read, System's DLLs shown" \
+  grep -q "nsis-plain.exe carries System.dll, importing from KERNEL32.dll msvcrt.dll" "$WORK/nsis-plain.txt"
+check "and InstallOptions" grep -q "^ok   - nsis-plain.exe: InstallOptions.dll imports no W function" "$WORK/nsis-plain.txt"
+
 report
