@@ -207,8 +207,10 @@ if [ $bits = 32 ]; then
       operands = code; sub(/<.*/, "", operands)
       known = (m in base) && !(m == "nop" && i < n)
       if (where != "i486") known = known || (m in sse2set) || (where == "ssse3" && (m in ssse3set))
-      # Outside the paths no vector register at all; in them XMM ones only.
-      registers = where == "i486" ? "[xyz]?mm[0-9]" : "([yz]?mm[0-9]|k[0-7])"
+      # Outside the paths no vector register at all; in them no MMX one
+      # (YMM, ZMM and mask registers come only with the VEX and EVEX forms,
+      # whose v-mnemonics no set holds).
+      registers = where == "i486" ? "[xyz]?mm[0-9]" : "mm[0-9]"
       allowed_here = known && operands !~ ("(^|[^a-z0-9_])" registers)
       if ((m == "cpuid" || m == "xgetbv") && where == "i486" && $1 ~ /^(__cpu_indicator_init|\.text\.startup)$/)
         allowed_here = 1
@@ -235,7 +237,8 @@ bytes() { dd if="$1" iflag=skip_bytes,count_bytes skip="$2" count="$3" bs=64K st
 # bytes (flags, 0xDEADBEEF, "NullsoftInst", two lengths), then blocks, each
 # a length (the top bit set for a compressed one) and its bytes, compressed
 # by LZMA one by one as CPack has NSIS do it: a byte of lc, lp and pb, the
-# dictionary's size, the raw stream. Fails (1) when it finds no NSIS data
+# dictionary's size, the raw stream (xz decodes it; dpkg-dev, which the
+# build needs, brings xz along). Fails (1) when it finds no NSIS data
 # (an installer of another kind) or a block it cannot read (2: another
 # compression, as NSIS's /SOLID).
 carried_programs() {
@@ -279,6 +282,9 @@ for installer in "${installers[@]}"; do
       1) echo "    $name: no NSIS data found; only its own imports read"; continue ;;
       2) check "$name: what it carries can be read (LZMA, file by file)" false; continue ;;
     esac
+    # Every installer made here carries at least the program it installs.
+    carried_count=$(find "$carried" -type f -name '*.exe' | wc -l)
+    check "$name: the programs it carries are found ($carried_count)" test "$carried_count" -gt 0
     for program in "$carried"/*.exe; do
       [ -e "$program" ] || continue
       # A DLL by the name its export table gives; the installed program by

@@ -10,9 +10,11 @@
 #   - a DLL outside the six, an import by ordinal, an import off the list,
 #     list lines naming a later Windows or no source, an import the headers
 #     declare only for a later Windows;
-#   - no imports at all; no look-up of IsProcessorFeaturePresent;
-#   - thread-local data, a pseudo-relocation, an installer importing a W
-#     function.
+#   - no imports at all; IsProcessorFeaturePresent not looked up (its name
+#     there without GetProcAddress, or GetProcAddress for another);
+#   - thread-local data, a pseudo-relocation;
+#   - an installer importing a W function, NSIS installers carrying a plugin
+#     that does, or packed so that what they carry cannot be read.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 WORK=${WORK:-$(mktemp -d)}
@@ -28,7 +30,9 @@ void breakage();
 extern "C" void WinMainCRTStartup()
 {
 #if defined(NO_FEATURE_LOOKUP)
-    const bool found = GetModuleHandleA("KERNEL32.DLL") != nullptr;
+    // The name is there, but nothing looks it up.
+    static const char* volatile name = "IsProcessorFeaturePresent";
+    const bool found = GetModuleHandleA(name) != nullptr;
 #elif defined(OTHER_LOOKUP)
     const bool found = GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "IsDebuggerPresent") != nullptr;
 #else
@@ -300,7 +304,7 @@ echo 'extern "C" void WinMainCRTStartup() {}' >"$WORK/bare.cpp"
   outcome no-imports
 expect no-imports "it imports something"
 
-echo "# IsProcessorFeaturePresent not looked up"
+echo "# IsProcessorFeaturePresent named but not looked up, and another function looked up"
 build no-lookup NO_FEATURE_LOOKUP && outcome no-lookup
 expect no-lookup "it asks Windows whether SSE state is saved"
 build other-lookup OTHER_LOOKUP && outcome other-lookup
