@@ -58,7 +58,7 @@ protected:
     void(WINAPI* setAnswer)(int) = nullptr;
     int(WINAPI* featuresAsked)(unsigned long*, int) = nullptr;
     // Whether the system saves the SSE registers and the processor has SSE2.
-    const std::vector<unsigned long> sse2Only{PF_XMMI64_INSTRUCTIONS_AVAILABLE};
+    const std::vector<unsigned long> sse2Only {PF_XMMI64_INSTRUCTIONS_AVAILABLE};
 };
 
 TEST_F(SseSupport, AYesLetsTheProcessorsFastestPathRun)
