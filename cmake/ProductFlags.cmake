@@ -1,7 +1,8 @@
 # How the Windows program is compiled and linked. It is one thread that
 # throws nothing and asks no type of its name at run time, so it leaves out
 # the C++ runtime's exceptions, RTTI and guarded statics (whose locks would
-# bring in the threads library, and with it functions Windows XP lacks), and
+# bring in the threads library, and with it functions that Windows 95 and NT
+# 4.0 lack), and
 # the unwind tables that only exceptions read. Each function and datum gets a
 # section of its own, so the link keeps only what is reached.
 #

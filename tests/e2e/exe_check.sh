@@ -16,15 +16,17 @@
 #   - it asks Windows whether the system saves the SSE registers
 #     (IsProcessorFeaturePresent, looked up by GetProcAddress) before SSE is
 #     used;
-#   - 32-bit: outside the two conversion paths that are chosen when Windows
-#     and the processor have SSE2 or SSSE3, the build's code holds only the
-#     i486's instructions, prefixes read apart from what they prefix; CPUID
-#     and XGETBV only in libgcc's processor probe, which asks for CPUID first
-#     (an early i486 has none) and for XGETBV when CPUID says the system has
-#     it.
+#   - 32-bit: the build's code holds only the i486's instructions, prefixes
+#     read apart from what they prefix; CPUID and XGETBV only in libgcc's
+#     processor probe, which asks for CPUID first (an early i486 has none)
+#     and for XGETBV when CPUID says the system has it. The two conversion
+#     paths, chosen when Windows and the processor have SSE2 or SSSE3, may
+#     add that level on XMM registers and nothing beyond it: the SSE2 path
+#     SSE and SSE2, the SSSE3 path SSE3 and SSSE3 too.
 # With --installer FILE (given again for each installer or uninstaller): its
 # imports too; a 32-bit one imports no W (Unicode) function, which Windows
-# 95, 98 and ME only stub.
+# 95, 98 and ME only stub, and neither do the programs it carries and runs
+# (NSIS's plugin DLLs; read out of the installer, each one's DLLs shown).
 # Whether Windows then loads and runs it only a real Windows shows.
 #   exe_check.sh SHIPPED_EXE BUILD_EXE [--installer FILE]...
 set -uo pipefail
@@ -159,30 +161,111 @@ if [ $bits = 32 ]; then
     fldlg2 fldln2 fldpi fldz fmul fmulp fnclex fninit fnop fnsave fnstcw fnstenv fnstsw fpatan fprem fprem1 fptan
     frndint frstor fsave fscale fsin fsincos fsqrt fst fstcw fstenv fstp fstsw fsub fsubp fsubr fsubrp ftst fucom
     fucomp fucompp fwait fxam fxch fxtract fyl2x fyl2xp1'
+  # What each conversion path may use besides: the SSE2 one the SSE and SSE2
+  # sets (Pentium 4, Athlon 64), the SSSE3 one SSE3 and SSSE3 as well (Core 2),
+  # all on XMM registers; no MMX register (it would need EMMS before the
+  # x87 is used again), no VEX or EVEX form (the v-prefixed mnemonics), and
+  # nothing of another feature (POPCNT, CMOV, FCOMI, MONITOR, CLFLUSH, ...).
+  sse='addps addss andnps andps cmpps cmpss cmpeqps cmpltps cmpleps cmpunordps cmpneqps cmpnltps cmpnleps cmpordps
+    cmpeqss cmpltss cmpless cmpunordss cmpneqss cmpnltss cmpnless cmpordss comiss cvtsi2ss cvtss2si cvttss2si divps
+    divss ldmxcsr maxps maxss minps minss movaps movhlps movhps movlhps movlps movmskps movntps movss movups mulps mulss
+    orps rcpps rcpss rsqrtps rsqrtss shufps sqrtps sqrtss stmxcsr subps subss ucomiss unpckhps unpcklps xorps
+    pavgb pavgw pextrw pinsrw pmaxsw pmaxub pminsw pminub pmovmskb pmulhuw psadbw
+    prefetchnta prefetcht0 prefetcht1 prefetcht2 sfence'
+  sse2='addpd addsd andnpd andpd cmppd cmpsd cmpeqpd cmpltpd cmplepd cmpunordpd cmpneqpd cmpnltpd cmpnlepd cmpordpd
+    cmpeqsd cmpltsd cmplesd cmpunordsd cmpneqsd cmpnltsd cmpnlesd cmpordsd comisd cvtdq2pd cvtdq2ps cvtpd2dq cvtpd2ps
+    cvtps2dq cvtps2pd cvtsd2si cvtsd2ss cvtsi2sd cvtss2sd cvttpd2dq cvttps2dq cvttsd2si divpd divsd maxpd maxsd minpd
+    minsd movapd movhpd movlpd movmskpd movsd movupd mulpd mulsd orpd shufpd sqrtpd sqrtsd subpd subsd ucomisd
+    unpckhpd unpcklpd xorpd
+    movd movq movdqa movdqu maskmovdqu movntdq movntpd movnti lfence mfence pause
+    packssdw packsswb packuswb paddb paddw paddd paddq paddsb paddsw paddusb paddusw pand pandn por pxor
+    pcmpeqb pcmpeqw pcmpeqd pcmpgtb pcmpgtw pcmpgtd pmaddwd pmulhw pmullw pmuludq pshufd pshufhw pshuflw
+    psllw pslld psllq pslldq psrlw psrld psrlq psrldq psraw psrad psubb psubw psubd psubq psubsb psubsw psubusb
+    psubusw punpckhbw punpckhwd punpckhdq punpckhqdq punpcklbw punpcklwd punpckldq punpcklqdq'
+  ssse3='addsubpd addsubps haddpd haddps hsubpd hsubps lddqu movddup movshdup movsldup fisttp
+    pabsb pabsw pabsd palignr phaddw phaddd phaddsw phsubw phsubd phsubsw pmaddubsw pmulhrsw pshufb
+    psignb psignw psignd'
   prefixes='lock rep repz repnz repe repne data16 data32 addr16 addr32 cs ds es fs gs ss bnd notrack'
-  dispatched='bgrToRgbSse2Blocks\(|bgrToRgbSsse3Blocks\('
-  awk -F'\t' -v allowed="$i486" -v prefixes="$prefixes" -v dispatched="$dispatched" '
-    BEGIN {
-      n = split(allowed, a, /[ \n]+/); for (i = 1; i <= n; i++) if (a[i] != "") ok[a[i]] = 1
-      n = split(prefixes, a, " "); for (i = 1; i <= n; i++) prefix[a[i]] = 1
+  # Each line of the code, by where it is: the two conversion paths; the
+  # constructor lists the link puts in the code section (data, not
+  # instructions, skipped); and the rest.
+  awk -F'\t' -v i486="$i486" -v sse="$sse $sse2" -v ssse3="$ssse3" -v prefixes="$prefixes" -v work="$work" '
+    function set(names, into,    a, n, i) {
+      n = split(names, a, /[ \n]+/); for (i = 1; i <= n; i++) if (a[i] != "") into[a[i]] = 1
     }
-    # The two conversion paths, and the constructor lists the link puts in
-    # the code section (data, not instructions).
-    $1 ~ dispatched || $1 ~ /^_?_[CD]TOR_LIST__$/ { next }
+    BEGIN { set(i486, base); set(sse, sse2set); set(ssse3, ssse3set); set(prefixes, prefix) }
+    $1 ~ /^_?_[CD]TOR_LIST__$/ { next }
     {
-      n = split($2, word, " ")
+      where = $1 ~ /bgrToRgbSse2Blocks\(/ ? "sse2" : $1 ~ /bgrToRgbSsse3Blocks\(/ ? "ssse3" : "i486"
+      # F3 0F BC, which objdump reads as TZCNT, is REP BSF to every processor
+      # before BMI1, and the same for a source that is not zero (GCC writes
+      # it so for a count it knows is not zero). Read as what an i486 runs.
+      code = $2; sub(/^tzcnt /, "rep bsf ", code); gsub(/ tzcnt /, " rep bsf ", code)
+      n = split(code, word, " ")
       for (i = 1; i <= n && (word[i] in prefix); i++) {}
-      mnemonic = i <= n ? word[i] : "(a prefix alone)"
-      operands = $2; sub(/<.*/, "", operands)
-      allowed_here = (mnemonic in ok) && !(mnemonic == "nop" && i < n) && operands !~ /(^|[^a-z0-9_])[xyz]?mm[0-9]/
-      if ((mnemonic == "cpuid" || mnemonic == "xgetbv") && $1 ~ /^(__cpu_indicator_init|\.text\.startup)$/)
+      m = i <= n ? word[i] : "(a prefix alone)"
+      operands = code; sub(/<.*/, "", operands)
+      known = (m in base) && !(m == "nop" && i < n)
+      if (where != "i486") known = known || (m in sse2set) || (where == "ssse3" && (m in ssse3set))
+      # Outside the paths no vector register at all; in them no MMX one
+      # (YMM, ZMM and mask registers come only with the VEX and EVEX forms,
+      # whose v-mnemonics no set holds).
+      registers = where == "i486" ? "[xyz]?mm[0-9]" : "mm[0-9]"
+      allowed_here = known && operands !~ ("(^|[^a-z0-9_])" registers)
+      if ((m == "cpuid" || m == "xgetbv") && where == "i486" && $1 ~ /^(__cpu_indicator_init|\.text\.startup)$/)
         allowed_here = 1
-      if (!allowed_here) print $1 ": " $2
-    }' "$work/code.txt" | sort | uniq -c >"$work/outside.txt"
-  sed 's/^ */    not i486: /' "$work/outside.txt" | head -40
+      if (!allowed_here) print $1 ": " $2 >(work "/outside-" where ".txt")
+    }' "$work/code.txt"
+  for where in i486 sse2 ssse3; do
+    touch "$work/outside-$where.txt"
+    sort "$work/outside-$where.txt" | uniq -c | sed "s/^ */    not allowed ($where): /" | head -40
+  done
   check "the code holds instructions ($(wc -l <"$work/code.txt") lines)" test -s "$work/code.txt"
-  check "only the i486's instructions outside the dispatched conversion paths" test ! -s "$work/outside.txt"
+  check "only the i486's instructions outside the two conversion paths" test ! -s "$work/outside-i486.txt"
+  check "only the i486's, SSE's and SSE2's in the SSE2 path (bgrToRgbSse2Blocks)" test ! -s "$work/outside-sse2.txt"
+  check "only the i486's, SSE's, SSE2's, SSE3's and SSSE3's in the SSSE3 path (bgrToRgbSsse3Blocks)" \
+    test ! -s "$work/outside-ssse3.txt"
 fi
+
+# dword FILE OFFSET: the unsigned 32-bit little-endian number there.
+dword() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+# bytes FILE OFFSET COUNT: those bytes of the file.
+bytes() { dd if="$1" iflag=skip_bytes,count_bytes skip="$2" count="$3" bs=64K status=none; }
+# carried_programs INSTALLER DIR: the programs an NSIS installer carries to
+# run on the user's machine (its plugin DLLs, the program it installs), each
+# written to DIR. The data behind the installer's own code is a header of 28
+# bytes (flags, 0xDEADBEEF, "NullsoftInst", two lengths), then blocks, each
+# a length (the top bit set for a compressed one) and its bytes, compressed
+# by LZMA one by one as CPack has NSIS do it: a byte of lc, lp and pb, the
+# dictionary's size, the raw stream (xz decodes it; dpkg-dev, which the
+# build needs, brings xz along). Fails (1) when it finds no NSIS data
+# (an installer of another kind) or a block it cannot read (2: another
+# compression, as NSIS's /SOLID).
+carried_programs() {
+  local file=$1 dir=$2 at total end n size props i=0
+  at=$(LC_ALL=C grep -abo NullsoftInst "$file" | head -1 | cut -d: -f1)
+  [ -n "$at" ] && at=$((at - 8)) && [ "$(dword "$file" $((at + 4)))" = 3735928559 ] || return 1
+  total=$(dword "$file" $((at + 24)))
+  at=$((at + 28)) end=$((at - 28 + total))
+  mkdir -p "$dir"
+  while [ $((at + 4)) -le "$end" ]; do
+    n=$(dword "$file" "$at")
+    size=$((n & 0x7FFFFFFF))
+    [ "$size" -gt 0 ] && [ $((at + 4 + size)) -le "$end" ] || break
+    if [ $((n >> 31)) = 1 ]; then
+      props=$(od -An -tu1 -j $((at + 4)) -N1 "$file" | tr -d ' ')
+      [ "$props" -lt 225 ] || return 2
+      bytes "$file" $((at + 9)) $((size - 5)) |
+        xz -dc --format=raw --lzma1=dict="$(dword "$file" $((at + 5)))",lc=$((props % 9)),lp=$((props / 9 % 5)),pb=$((props / 45)) \
+        >"$dir/block" 2>/dev/null || return 2
+    else
+      bytes "$file" $((at + 4)) "$size" >"$dir/block"
+    fi
+    [ "$(od -An -tx1 -N2 "$dir/block" | tr -d ' ')" = 4d5a ] && mv "$dir/block" "$dir/$i.exe" && i=$((i + 1))
+    at=$((at + 4 + size))
+  done
+  rm -f "$dir/block"
+}
 
 for installer in "${installers[@]}"; do
   name=$(basename "$installer")
@@ -191,6 +274,28 @@ for installer in "${installers[@]}"; do
   if [ "$(LC_ALL=C objdump -f "$installer" 2>/dev/null | sed -n 's/.*file format //p')" = pei-i386 ]; then
     wide=$(awk '$2 ~ /W$/ { print $2 }' "$work/installer.txt" | tr '\n' ' ')
     check "$name imports no W function (${wide:-none})" test -s "$work/installer.txt" -a -z "$wide"
+    # What it carries runs on the same Windows: NSIS loads a plugin DLL
+    # when a page or step calls it.
+    carried=$work/carried/$name
+    carried_programs "$installer" "$carried"
+    case $? in
+      1) echo "    $name: no NSIS data found; only its own imports read"; continue ;;
+      2) check "$name: what it carries can be read (LZMA, file by file)" false; continue ;;
+    esac
+    # Every installer made here carries at least the program it installs.
+    carried_count=$(find "$carried" -type f -name '*.exe' | wc -l)
+    check "$name: the programs it carries are found ($carried_count)" test "$carried_count" -gt 0
+    for program in "$carried"/*.exe; do
+      [ -e "$program" ] || continue
+      # A DLL by the name its export table gives; the installed program by
+      # its place among the blocks.
+      what=$(i686-w64-mingw32-objdump -p "$program" | awk '$1 == "Name" && NF == 3 { print $3; exit }')
+      what=${what:-"the program it installs ($(basename "$program"))"}
+      imports_of "$program" >"$work/carried.txt"
+      wide=$(awk '$2 ~ /W$/ { print $2 }' "$work/carried.txt" | tr '\n' ' ')
+      echo "    $name carries $what, importing from $(cut -d' ' -f1 "$work/carried.txt" | sort -fu | tr '\n' ' ')"
+      check "$name: $what imports no W function (${wide:-none})" test -z "$wide"
+    done
   else
     # NSIS builds 64-bit installers in Unicode only; every 64-bit Windows is
     # an NT.
