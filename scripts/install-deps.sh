@@ -10,6 +10,8 @@ pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick nsis)
 # The native viewer: FLTK over the system's GLX OpenGL; dpkg-shlibdeps for its .deb.
 pkgs+=(libfltk1.3-dev libgl-dev libglx-dev libx11-dev dpkg-dev)
+# xz unpacks the installer's plugins for the exe check.
+pkgs+=(xz-utils)
 if [ "$want" != build ]; then
   pkgs+=(wine wine32:i386 wine64 xvfb xdotool x11-utils openbox xauth)
   # What Wine only recommends but the viewer needs, for both word widths:

@@ -237,8 +237,8 @@ bytes() { dd if="$1" iflag=skip_bytes,count_bytes skip="$2" count="$3" bs=64K st
 # bytes (flags, 0xDEADBEEF, "NullsoftInst", two lengths), then blocks, each
 # a length (the top bit set for a compressed one) and its bytes, compressed
 # by LZMA one by one as CPack has NSIS do it: a byte of lc, lp and pb, the
-# dictionary's size, the raw stream (xz decodes it; dpkg-dev, which the
-# build needs, brings xz along). Fails (1) when it finds no NSIS data
+# dictionary's size, the raw stream (xz decodes it, from xz-utils, which
+# scripts/install-deps.sh installs). Fails (1) when it finds no NSIS data
 # (an installer of another kind) or a block it cannot read (2: another
 # compression, as NSIS's /SOLID).
 carried_programs() {
