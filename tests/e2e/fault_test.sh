@@ -592,7 +592,7 @@ if window_opens && answers; then
   if [ "$(ask wait 20 About OpenGL)" = ok ]; then
     about_texts
     echo "    About's error lines: $(for id in 1007 1008 1009; do printf '[%s] ' "$(text_of $id)"; done)"
-    expect "About's first error line: the error of making list 0 (glNewList)" test "$(text_of 1007)" = "invalid value"
+    expect "About's first error line: invalid value (a list 0 made, and called)" test "$(text_of 1007)" = "invalid value"
     expect "... then \"no error\"" test "$(text_of 1008)" = "no error"
     expect "OK closes About" close_about
   else
