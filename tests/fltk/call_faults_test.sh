@@ -51,7 +51,9 @@ fault_case() {  # fault_case FAULT PICTURE: FAULT fails, in that picture (0 to 3
   # shows the texture the list before it left: the pictures before grass
   # and before rock would render alike. Seen from above the apex (angle X
   # 90: eighteen steps of Down), water, rock and grass all show.
-  key $(printf 'Down %.0s' $(seq 18))
+  local downs=()
+  for _ in $(seq 18); do downs+=(Down); done
+  key "${downs[@]}"
   stable_shot "$WORK/$name.png"
   local w h diff
   read -r w h < <(size "$GL" | tr x ' ')

@@ -483,8 +483,8 @@ void defineHooks()
 // Hooked to be recorded, never failed: void calls, results the program
 // ignores, and GetPixelFormat, whose failure reaches the program only as
 // DescribePixelFormat's, which is failed itself.
-const char* const recordedOnly[] = {"InvalidateRect", "PostQuitMessage", "GetPixelFormat",
-                                    "UpdateColors",   "free",            "fclose"};
+const char* const recordedOnly[] = {"InvalidateRect", "PostQuitMessage", "GetPixelFormat", "UpdateColors",
+                                    "free",           "fclose"};
 
 bool isRecordedOnly(const char* name, size_t length)
 {
