@@ -74,6 +74,9 @@ press() {
 file_exit() { press alt+f x; }
 close_request() { ask close Vandrel >/dev/null; }
 
+# le32 FILE OFFSET: the little-endian signed 32-bit number there.
+le32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
+
 # --- the log ---------------------------------------------------------------
 
 # logged PREFIX: a line of the log starts with PREFIX.
@@ -145,6 +148,18 @@ close_about() { ask command 1 About OpenGL >/dev/null && about_closed 5; }
 
 start_inspector
 
+echo "# faults the stand-in refuses: calls it only records, and a name it does not hook"
+# The stand-in refuses the fault at load, so the program does not start.
+for name in InvalidateRect PostQuitMessage GetPixelFormat UpdateColors free fclose "glGenLists@2 NoSuchCall"; do
+  begin_case "$name: refused; the program does not start"
+  launch "$name"
+  wait_viewer
+  expect "the process ends, not with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" != 0 -a "$VIEWER_RC" != running
+  expect "the stand-in refused ${name##* }" logged "harness: ${name##* } cannot be made to fail"
+  expect "no program code ran" not_logged "RegisterClassA("
+  end_case
+done
+
 echo "# start-up: the class or the window refused"
 begin_case "RegisterClassA -> 0: exit 0 at once, no window"
 launch "RegisterClassA"
@@ -211,16 +226,22 @@ context_case() {
 }
 
 echo "# creation without a usable context"
-get_dc_check() { expect "GetDC failed and the null device context went on" logged "ChoosePixelFormat(0) = "; }
+get_dc_check() {
+  expect "GetDC failed" logged "GetDC($window) = 0 [failed]"
+  expect "the null device context went on" logged "ChoosePixelFormat(0) = "
+}
 context_case "GetDC" "GetDC -> null: window, menus, keys, About, both exits, exit 0" get_dc_check
 choose_check() {
   expect "ChoosePixelFormat failed" logged "ChoosePixelFormat($dc) = 0 [failed]"
   expect "SetPixelFormat still called, with index 0" logged "SetPixelFormat($dc, 0) = "
 }
 context_case "ChoosePixelFormat" "ChoosePixelFormat -> 0: SetPixelFormat still called with 0; as above" choose_check
-set_check() { expect "SetPixelFormat failed" logged "SetPixelFormat($dc, "; }
+set_check() { expect "SetPixelFormat failed" logged "SetPixelFormat($dc, $(result_of "ChoosePixelFormat(")) = 0 [failed]"; }
 context_case "SetPixelFormat" "SetPixelFormat -> FALSE: as above" set_check
-create_check() { expect "wglCreateContext failed, and the null context is made current" logged "wglMakeCurrent($dc, 0) = "; }
+create_check() {
+  expect "wglCreateContext failed" logged "wglCreateContext($dc) = 0 [failed]"
+  expect "the null context is made current" logged "wglMakeCurrent($dc, 0) = "
+}
 context_case "wglCreateContext" "wglCreateContext -> null: as above" create_check
 current_check() { expect "wglMakeCurrent failed" logged "wglMakeCurrent($dc, $context) = 0 [failed]"; }
 context_case "wglMakeCurrent@1" "wglMakeCurrent -> FALSE: as above" current_check
@@ -271,18 +292,19 @@ quiet() {
     sleep 0.5
   done
 }
-# palette_events MAPPED: both palette events, RealizePalette answering MAPPED.
+# palette_events RESULT SELECTED REALIZED: both palette events; the focus
+# event returns RESULT; SELECTED and REALIZED are the log's lines of the
+# select and realize calls that each event makes.
 palette_events() {
   quiet
   mark
-  expect "WM_QUERYNEWPALETTE returns what the realization mapped ($1)" test "$(send $WM_QUERYNEWPALETTE 0)" = "result $1"
+  expect "WM_QUERYNEWPALETTE returns what the realization gave ($1)" test "$(send $WM_QUERYNEWPALETTE 0)" = "result $1"
   expect "... after selecting, realizing and a repaint request of the whole area, without erasing" \
-    since_is "SelectPalette($dc, $palette, 0) = $palette" "RealizePalette($dc) = $1 [answered]" \
-    "InvalidateRect($window, null, 0) = 1"
+    since_is "$2" "$3" "InvalidateRect($window, null, 0) = 1"
   mark
   expect "WM_PALETTECHANGED from another window returns 0" test "$(send $WM_PALETTECHANGED other)" = "result 0"
   expect "... after selecting, realizing and remapping in place, with no repaint request" \
-    since_is "SelectPalette($dc, $palette, 0) = $palette" "RealizePalette($dc) = $1 [answered]" "UpdateColors($dc) = "
+    since_is "$2" "$3" "UpdateColors($dc) = "
   mark
   expect "WM_PALETTECHANGED from the window itself returns 0" test "$(send $WM_PALETTECHANGED self)" = "result 0"
   expect "... with no call at all" nothing_since
@@ -303,7 +325,7 @@ if window_opens && answers; then
   expect "created, selected as a foreground palette, realized, the block released, then the context" \
     in_order "DescribePixelFormat(" "malloc(1032)" "CreatePalette($block)" "SelectPalette($dc, $palette, 0)" \
     "RealizePalette($dc)" "free($block)" "wglCreateContext($dc)"
-  palette_events 37
+  palette_events 37 "SelectPalette($dc, $palette, 0) = $palette" "RealizePalette($dc) = 37 [answered]"
   file_exit
   ends_with_zero
   expect "closing: no context current, the context deleted, the palette deleted, quit 0" \
@@ -325,7 +347,7 @@ if window_opens && answers; then
   expect "every entry as designed, blue 0 in each" entries_as_designed 4 2 0 2 2 0 0
   expect "selected and realized" in_order "CreatePalette($block)" "SelectPalette($dc, $palette, 0)" \
     "RealizePalette($dc)" "free($block)"
-  palette_events 0
+  palette_events 0 "SelectPalette($dc, $palette, 0) = $palette" "RealizePalette($dc) = 0 [answered]"
   close_request
   ends_with_zero
   expect "the close request deletes the palette" in_order "wglDeleteContext($context)" "DeleteObject($palette) = 1"
@@ -335,6 +357,85 @@ else
   wait_viewer
 fi
 end_case
+
+# GDI_ERROR as the window's result: the unsigned value in LRESULT's width.
+case $(od -An -t x2 -j $(($(le32 "$folder/Vandrel.exe" 60) + 24)) -N 2 "$folder/Vandrel.exe" | tr -d ' ') in
+  020b) gdi_error=4294967295 ;;  # PE32+
+  *) gdi_error=-1 ;;
+esac
+begin_case "RealizePalette -> GDI_ERROR: the events pass it through unchanged; File > Exit deletes the palette"
+launch "palette=$eight_bits RealizePalette"
+if window_opens && answers; then
+  palette_handles
+  expect "created, selected, the realization failed, the block released, then the context" \
+    in_order "CreatePalette($block) = $palette" "SelectPalette($dc, $palette, 0) = " \
+    "RealizePalette($dc) = 4294967295 [failed]" "free($block)" "wglCreateContext($dc)"
+  palette_events $gdi_error "SelectPalette($dc, $palette, 0) = $palette" "RealizePalette($dc) = 4294967295 [failed]"
+  expect "it draws" draws
+  file_exit
+  ends_with_zero
+  expect "closing deletes the palette, quit 0" in_order "wglDeleteContext($context) = 1" "DeleteObject($palette) = 1" \
+    "PostQuitMessage(0)"
+  expect "nothing held at the end" clean_end
+else
+  case_problems+=("the window opens")
+  wait_viewer
+fi
+end_case
+
+begin_case "SelectPalette -> null: realized all the same; the events as designed; the close request deletes the palette"
+launch "palette=$eight_bits realized=37 SelectPalette"
+if window_opens && answers; then
+  palette_handles
+  expect "created, the selection failed, realized, the block released, then the context" \
+    in_order "CreatePalette($block) = $palette" "SelectPalette($dc, $palette, 0) = 0 [failed]" \
+    "RealizePalette($dc) = 37 [answered]" "free($block)" "wglCreateContext($dc)"
+  palette_events 37 "SelectPalette($dc, $palette, 0) = 0 [failed]" "RealizePalette($dc) = 37 [answered]"
+  expect "it draws" draws
+  close_request
+  ends_with_zero
+  expect "closing deletes the palette, quit 0" in_order "wglDeleteContext($context) = 1" "DeleteObject($palette) = 1" \
+    "PostQuitMessage(0)"
+  expect "nothing held at the end" clean_end
+else
+  case_problems+=("the window opens")
+  wait_viewer
+fi
+end_case
+
+# close_fault_case FAULT TITLE HOW CHECK: on a palette display, FAULT fails
+# at closing (HOW: file_exit or close_request); CHECK reads the release in
+# the log, and the program ends with exit code 0.
+close_fault_case() {
+  begin_case "$2"
+  launch "palette=$eight_bits realized=37 $1"
+  if window_opens && answers; then
+    palette_handles
+    expect "it draws" draws
+    "$3"
+    ends_with_zero
+    "$4"
+    expect "nothing held at the end" clean_end
+  else
+    case_problems+=("the window opens")
+    wait_viewer
+  fi
+  end_case
+}
+echo "# closing refused"
+context_kept() {
+  expect "the context's deletion failed; the palette deleted all the same, then quit 0" \
+    in_order "wglMakeCurrent($dc, 0) = 1" "wglDeleteContext($context) = 0 [failed]" "DeleteObject($palette) = 1" \
+    "PostQuitMessage(0)"
+}
+close_fault_case wglDeleteContext "wglDeleteContext fails at File > Exit: the palette deleted all the same; exit 0" \
+  file_exit context_kept
+palette_kept() {
+  expect "the context deleted, the palette's deletion failed, then quit 0" \
+    in_order "wglMakeCurrent($dc, 0) = 1" "wglDeleteContext($context) = 1" "DeleteObject($palette) = 0 [failed]" \
+    "PostQuitMessage(0)"
+}
+close_fault_case DeleteObject "DeleteObject fails at the close request: exit 0" close_request palette_kept
 
 # no_palette_round: the window behaves as on a display that needs no
 # palette: both palette events return 0 with no call, it draws, About shows
@@ -363,7 +464,7 @@ begin_case "DescribePixelFormat fails on a palette display: no palette (our choi
 launch "palette=$eight_bits DescribePixelFormat"
 if window_opens && answers; then
   handles
-  expect "DescribePixelFormat failed" logged "DescribePixelFormat($dc, "
+  expect "DescribePixelFormat failed" logged "DescribePixelFormat($dc, $(result_of "GetPixelFormat("), 40) = 0 [failed]"
   expect "no palette block, no palette" not_logged "CreatePalette("
   expect "nothing selected" not_logged "SelectPalette("
   expect "creation goes on" creation_goes_on
@@ -404,8 +505,6 @@ end_case
 
 # --- the pictures ----------------------------------------------------------
 
-# le32 FILE OFFSET: the little-endian signed 32-bit number there.
-le32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
 # picture_calls NAME: the calls made for that picture, from its opening to
 # the end of loading, addresses and handles as P; a release of null
 # releases nothing and is left out.
@@ -474,6 +573,40 @@ for name in sky water grass rock; do
     "free(P)" "free(P)"
 done
 
+# glGenLists gives 0 for every picture: its result is not tested, so each
+# picture's list calls run at once instead of being recorded. The last one
+# run, rock's, leaves its picture as the current texture; no list is made, so
+# every face shows it: as a render whose only list holds rock's picture.
+rock_only=$WORK/rock-only
+rm -rf "$rock_only" && mkdir -p "$rock_only" && cp "$folder/rock.bmp" "$rock_only/sky.bmp"
+begin_case "glGenLists -> 0: no list made, loading goes on; the frame draws without lists; About lists the errors; exit 0"
+launch "glGenLists"
+if window_opens && answers; then
+  expect "each of the four pictures read and given list 0" in_order \
+    "fopen(sky.bmp, rb) = " "glGenLists(1) = 0 [failed]" "fopen(water.bmp, rb) = " "glGenLists(1) = 0 [failed]" \
+    "fopen(grass.bmp, rb) = " "glGenLists(1) = 0 [failed]" "fopen(rock.bmp, rb) = " "glGenLists(1) = 0 [failed]"
+  expect "... glGenLists called four times only" test "$(count_logged "glGenLists(")" = 4
+  expect "it draws" draws
+  expect "every face shows the texture the last picture left" matches_native no-lists "$rock_only"
+  press alt+h a
+  if [ "$(ask wait 20 About OpenGL)" = ok ]; then
+    about_texts
+    echo "    About's error lines: $(for id in 1007 1008 1009; do printf '[%s] ' "$(text_of $id)"; done)"
+    expect "About's first error line: invalid value (a list 0 made, and called)" test "$(text_of 1007)" = "invalid value"
+    expect "... then \"no error\"" test "$(text_of 1008)" = "no error"
+    expect "OK closes About" close_about
+  else
+    case_problems+=("Alt+H, A opens About")
+  fi
+  file_exit
+  ends_with_zero
+  expect "nothing held at the end" clean_end
+else
+  case_problems+=("the window opens")
+  wait_viewer
+fi
+end_case
+
 # --- the About dialog ------------------------------------------------------
 
 echo "# the About dialog"
@@ -516,14 +649,18 @@ about_case() {
   end_case
 }
 gl_strings_null() {
-  expect "glGetString gave null for all four" test "$(count_logged "glGetString(")" = 4
+  expect "glGetString gave null for all four" in_order "glGetString(0x1f00) = null [failed]" \
+    "glGetString(0x1f01) = null [failed]" "glGetString(0x1f02) = null [failed]" "glGetString(0x1f03) = null [failed]"
+  expect "... in its four calls" test "$(count_logged "glGetString(")" = 4
   expect "vendor, renderer, version and extensions empty" all_empty 1000 1001 1002 1003
   expect "GLU's version shown" none_empty 1005
   expect "the first error line reads \"no error\"" test "$(text_of 1007)" = "no error"
 }
 about_case glGetString "glGetString -> null: About's four OpenGL texts empty, the rest shown" gl_strings_null
 glu_strings_null() {
-  expect "gluGetString gave null for both" test "$(count_logged "gluGetString(")" = 2
+  expect "gluGetString gave null for both" \
+    in_order "gluGetString(100800) = null [failed]" "gluGetString(100801) = null [failed]"
+  expect "... in its two calls" test "$(count_logged "gluGetString(")" = 2
   expect "GLU's version and extensions empty" all_empty 1005 1006
   expect "the four OpenGL texts shown" none_empty 1000 1001 1002 1003
   expect "the first error line reads \"no error\"" test "$(text_of 1007)" = "no error"

@@ -2,11 +2,13 @@
 # The native viewer when the C library refuses it a picture: a test build of
 # it (VANDREL_FAULTS) fails the one call that VANDREL_CALL_FAULT names, each
 # picture's open, each of its three reads, each of its three blocks in turn.
-# Every time the window opens and shows what a headless render of the
-# pictures before the failing one shows (loading stops there), and File > Exit
-# ends it with exit code 0 and no sanitizer report (under the sanitizers, a
-# leak makes the exit code non-zero too). Last, the viewer with no X display
-# at all: exit code 1 and a message that says why.
+# Every time the window opens and, turned to look down on the apex where all
+# three sides show, shows what a headless render of the pictures before the
+# failing one shows (loading stops there); File > Exit ends it with exit code
+# 0 and no sanitizer report (under the sanitizers, a leak makes the exit code
+# non-zero too), and the viewer names the picture the call failed in. Last,
+# the viewer with no X display at all: exit code 1 and a message that says
+# why.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -45,14 +47,35 @@ fault_case() {  # fault_case FAULT PICTURE: FAULT fails, in that picture (0 to 3
     shot "$WORK/$name.png"
     [ "$(identify -format %k "$WORK/$name.png")" -gt 1 ] && break
   done
+  # At angles 0, 0 the grass side faces away, and a side without a list
+  # shows the texture the list before it left: the pictures before grass
+  # and before rock would render alike. Seen from above the apex (angle X
+  # 90: eighteen steps of Down), water, rock and grass all show.
+  local downs=()
+  for _ in $(seq 18); do downs+=(Down); done
+  key "${downs[@]}"
+  stable_shot "$WORK/$name.png"
   local w h diff
   read -r w h < <(size "$GL" | tr x ' ')
-  diff=$(render_diff "$name" "$before")
-  check "$1: it shows the pictures before ${pictures[$2]}.bmp alone ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
+  diff=$(render_diff "$name" "$before" 90 0)
+  check "$1: from above, it shows the pictures before ${pictures[$2]}.bmp alone ($diff pixels differ)" \
+    test $((diff * 200)) -lt $((w * h))
   key alt+f x
   wait_viewer
   check "$1: File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
   check "$1: no sanitizer report" not_reported "$WORK/$name.err"
+  check "$1: the call failed in ${pictures[$2]}.bmp" grep -qx "call fault: failed in ${pictures[$2]}.bmp" "$WORK/$name.err"
+}
+# stable_shot FILE: a shot once two in a row are alike: the sanitized viewer
+# may still be drawing the frames of the last keys.
+stable_shot() {
+  shot "$1"
+  for _ in $(seq 20); do
+    SETTLE=0.3 shot "$1.next.png"
+    [ "$(differing "$1" "$1.next.png")" = 0 ] && break
+    mv "$1.next.png" "$1"
+  done
+  rm -f "$1.next.png"
 }
 not_reported() {
   ! grep -E 'Sanitizer|runtime error' "$1" || { head -n 30 "$1"; return 1; }

@@ -13,6 +13,11 @@
 // VANDREL_FAULTS, words separated by spaces:
 //   NAME            every call of that import fails
 //   NAME@N          its N-th call fails (fread: it reads one byte short)
+//                   A failed call does not reach the real function: it
+//                   gives the platform's failure value (SelectPalette null,
+//                   RealizePalette GDI_ERROR, glGenLists 0, ...) and does
+//                   nothing. A few calls are only recorded (recordedOnly),
+//                   and a fault on one is refused as an unknown name is.
 //   palette=B:R,RS,G,GS,L,LS
 //                   DescribePixelFormat answers as a palette format does:
 //                   PFD_NEED_PALETTE, B colour bits, red R bits at shift RS,
@@ -275,14 +280,21 @@ HPALETTE WINAPI hookedCreatePalette(const LOGPALETTE* block)
 
 HPALETTE WINAPI hookedSelectPalette(HDC deviceContext, HPALETTE palette, BOOL background)
 {
-    HPALETTE previous = real<decltype(&SelectPalette)>(hookSelectPalette)(deviceContext, palette, background);
-    record("SelectPalette(%#llx, %#llx, %d) = %#llx", handle(deviceContext), handle(palette), background,
-           handle(previous));
+    const bool failed = injected(hookSelectPalette);
+    HPALETTE previous =
+        failed ? nullptr : real<decltype(&SelectPalette)>(hookSelectPalette)(deviceContext, palette, background);
+    record("SelectPalette(%#llx, %#llx, %d) = %#llx%s", handle(deviceContext), handle(palette), background,
+           handle(previous), failedMark(failed));
     return previous;
 }
 
 UINT WINAPI hookedRealizePalette(HDC deviceContext)
 {
+    // A failure outranks the palette display's answer.
+    if (injected(hookRealizePalette)) {
+        record("RealizePalette(%#llx) = %u [failed]", handle(deviceContext), GDI_ERROR);
+        return GDI_ERROR;
+    }
     UINT mapped = real<decltype(&RealizePalette)>(hookRealizePalette)(deviceContext);
     if (realizedAnswer < 0) {
         record("RealizePalette(%#llx) = %u", handle(deviceContext), mapped);
@@ -302,8 +314,9 @@ BOOL WINAPI hookedUpdateColors(HDC deviceContext)
 
 BOOL WINAPI hookedDeleteObject(HGDIOBJ object)
 {
-    BOOL result = real<decltype(&DeleteObject)>(hookDeleteObject)(object);
-    record("DeleteObject(%#llx) = %d", handle(object), result);
+    const bool failed = injected(hookDeleteObject);
+    BOOL result = failed ? FALSE : real<decltype(&DeleteObject)>(hookDeleteObject)(object);
+    record("DeleteObject(%#llx) = %d%s", handle(object), result, failedMark(failed));
     return result;
 }
 
@@ -325,8 +338,9 @@ BOOL WINAPI hookedWglMakeCurrent(HDC deviceContext, HGLRC context)
 
 BOOL WINAPI hookedWglDeleteContext(HGLRC context)
 {
-    BOOL result = real<decltype(&wglDeleteContext)>(hookWglDeleteContext)(context);
-    record("wglDeleteContext(%#llx) = %d", handle(context), result);
+    const bool failed = injected(hookWglDeleteContext);
+    BOOL result = failed ? FALSE : real<decltype(&wglDeleteContext)>(hookWglDeleteContext)(context);
+    record("wglDeleteContext(%#llx) = %d%s", handle(context), result, failedMark(failed));
     return result;
 }
 
@@ -340,8 +354,9 @@ const GLubyte* WINAPI hookedGlGetString(GLenum name)
 
 GLuint WINAPI hookedGlGenLists(GLsizei range)
 {
-    GLuint list = real<decltype(&glGenLists)>(hookGlGenLists)(range);
-    record("glGenLists(%d) = %u", range, list);
+    const bool failed = injected(hookGlGenLists);
+    GLuint list = failed ? 0 : real<decltype(&glGenLists)>(hookGlGenLists)(range);
+    record("glGenLists(%d) = %u%s", range, list, failedMark(failed));
     return list;
 }
 
@@ -465,6 +480,20 @@ void defineHooks()
     }
 }
 
+// Hooked to be recorded, never failed: void calls, results the program
+// ignores, and GetPixelFormat, whose failure reaches the program only as
+// DescribePixelFormat's, which is failed itself.
+const char* const recordedOnly[] = {"InvalidateRect", "PostQuitMessage", "GetPixelFormat", "UpdateColors",
+                                    "free",           "fclose"};
+
+bool isRecordedOnly(const char* name, size_t length)
+{
+    for (const char* recorded : recordedOnly)
+        if (std::strlen(recorded) == length && std::strncmp(recorded, name, length) == 0)
+            return true;
+    return false;
+}
+
 Hook* hookNamed(const char* name, size_t length)
 {
     for (Hook& hook : hooks)
@@ -492,8 +521,10 @@ bool readFaults(const char* faults)
         } else {
             const size_t nameLength = std::strcspn(word, "@ ");
             Hook* hook = hookNamed(word, nameLength);
-            if (!hook)
+            if (!hook || isRecordedOnly(word, nameLength)) {
+                record("harness: %.*s cannot be made to fail", static_cast<int>(nameLength), word);
                 return false;
+            }
             if (word[nameLength] == '@')
                 hook->failAt = static_cast<unsigned>(std::atoi(word + nameLength + 1));
             else
