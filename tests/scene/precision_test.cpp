@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -143,23 +144,26 @@ const Triangle* const sideFaces[3] = {&waterFace, &rockFace, &grassFace};
 bool sameBits(const OrthoCall& a, const OrthoCall& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool sameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// In hexadecimal, where the last bit shows.
 ::testing::AssertionResult sameOrtho(const OrthoCall& got, const OrthoCall& expected)
 {
     if (sameBits(got, expected))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hexfloat << "glOrtho(" << got.left << ", " << got.right << ", "
-                                         << got.bottom << ", " << got.top << ", " << got.zNear << ", " << got.zFar
-                                         << "), expected (" << expected.left << ", " << expected.right << ", "
-                                         << expected.bottom << ", " << expected.top << ", ...)";
+    std::ostringstream text;
+    text << std::hexfloat << "glOrtho(" << got.left << ", " << got.right << ", " << got.bottom << ", " << got.top
+         << ", " << got.zNear << ", " << got.zFar << "), expected (" << expected.left << ", " << expected.right
+         << ", " << expected.bottom << ", " << expected.top << ", " << expected.zNear << ", " << expected.zFar << ")";
+    return ::testing::AssertionFailure() << text.str();
 }
 
 ::testing::AssertionResult sameNormal(const Vector3& got, const Vector3& expected)
 {
     if (sameBits(got, expected))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hexfloat << "(" << got.x << ", " << got.y << ", " << got.z
-                                         << "), expected (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ")";
+    std::ostringstream text;
+    text << std::hexfloat << "(" << got.x << ", " << got.y << ", " << got.z << "), expected (" << expected.x << ", "
+         << expected.y << ", " << expected.z << ")";
+    return ::testing::AssertionFailure() << text.str();
 }
 
 class ScenePrecision : public ::testing::Test {
