@@ -1,9 +1,14 @@
 // A test-only library preloaded into the viewer (LD_PRELOAD): it passes
-// glEnable, glViewport and glOrtho on to the real OpenGL and writes to the
-// file VANDREL_PROBE_LOG, one line each, the x87 control word at the
-// viewer's first OpenGL call (its first glEnable), each viewport's size and
-// each glOrtho's six doubles as their bits in hexadecimal.
+// glEnable, glViewport, glOrtho and glXSwapBuffers on to the real ones and
+// writes to the file VANDREL_PROBE_LOG, one line each, the x87 control word
+// at the viewer's first OpenGL call (its first glEnable), each viewport's
+// size and each glOrtho's six doubles as their bits in hexadecimal. After
+// each swap it leaves the unit at 64-bit precision, as a process starts on
+// Linux and as a driver may leave it: Mesa's llvmpipe leaves 53 bits after
+// its first frame, which would hide a projection computed at whatever
+// precision the unit was found at.
 #include <GL/gl.h>
+#include <GL/glx.h>
 
 #include <dlfcn.h>
 
@@ -48,9 +53,26 @@ unsigned controlWord()
 #endif
 }
 
+void setControlWord(unsigned short control)
+{
+#if defined(__i386__) || defined(__x86_64__)
+    __asm__ volatile("fldcw %0" : : "m"(control));
+#else
+    (void)control;
+#endif
+}
+
 } // namespace
 
 extern "C" {
+
+void glXSwapBuffers(Display* display, GLXDrawable drawable)
+{
+    next<void (*)(Display*, GLXDrawable)>("glXSwapBuffers")(display, drawable);
+    setControlWord(static_cast<unsigned short>(controlWord() | 0x300));
+    if (probeLog())
+        std::fprintf(probeLog(), "glXSwapBuffers leaves the control word %#x\n", controlWord());
+}
 
 void glEnable(GLenum capability)
 {

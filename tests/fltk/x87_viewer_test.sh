@@ -4,8 +4,9 @@
 # arithmetic (2137 x 2087 the smallest of 316 up to 4096 x 4096): the viewer
 # run by qemu-i386 where the kernel runs no 32-bit code, with a test-only
 # library preloaded (x87_probe.cpp) that records its glViewport and glOrtho
-# calls and the control word at its first OpenGL call. Each projection must
-# be double arithmetic's, bit for bit. Expects VANDREL (the i386 viewer),
+# calls and the control word at its first OpenGL call, and leaves 64-bit
+# precision after every swap, as a driver may. Each projection must be double
+# arithmetic's, bit for bit. Expects VANDREL (the i386 viewer),
 # EMULATOR, PROBE (the library), TEXTURES and WORK.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -29,6 +30,7 @@ for _ in $(seq 600); do grep -q "^first glEnable" "$log" 2>/dev/null && break; s
 check "the viewer's first OpenGL call finds the x87 unit at 53-bit precision" \
   grep -q "^first glEnable control word 0x2[0-9a-f][0-9a-f]$" "$log"
 grep "^first glEnable" "$log" | sed 's/^/    /'
+left_extended() { grep -q '^glXSwapBuffers leaves the control word 0x3[0-9a-f][0-9a-f]$' "$log"; }
 
 # The main window is the OpenGL area and the menu bar above it.
 menu=$(($(size "$MAIN" | cut -dx -f2) - $(size "$GL" | cut -dx -f2)))
@@ -61,6 +63,7 @@ for area in 2137x2087 2087x2137 2051x2944 2248x2231 2063x4059; do
   check "$area: the projection as double arithmetic gives it" grep -qx "$area same" <<<"$projections"
 done
 check "no projection otherwise" test -z "$(grep DIFFERENT <<<"$projections")"
+check "the swaps left 64-bit precision" left_extended
 
 key alt+f x
 wait_viewer
