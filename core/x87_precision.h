@@ -11,7 +11,4 @@ void setX87DoublePrecision();
 // compiler ties no arithmetic to the control word, so it may otherwise move
 // the arithmetic past the OpenGL calls that follow, after which a driver may
 // have changed the precision again. (An empty instruction: no cost.)
-inline void computedBeforeHere(const void* data)
-{
-    __asm__ volatile("" : : "r"(data) : "memory");
-}
+inline void computedBeforeHere(const void* data) { __asm__ volatile("" : : "r"(data) : "memory"); }

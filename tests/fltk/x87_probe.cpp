@@ -62,7 +62,7 @@ void setControlWord(unsigned short control)
 #endif
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -96,6 +96,6 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
         std::fprintf(probeLog(), "glOrtho(%016llx, %016llx, %016llx, %016llx, %016llx, %016llx)\n", bits(left),
                      bits(right), bits(bottom), bits(top), bits(zNear), bits(zFar));
     next<void (*)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble)>("glOrtho")(left, right, bottom, top,
-                                                                                        zNear, zFar);
+                                                                                          zNear, zFar);
 }
 }

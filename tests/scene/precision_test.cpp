@@ -41,7 +41,7 @@ unsigned short controlWord()
 void setControlWord(unsigned short control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
 #else
 unsigned short controlWord() { return 0; }
-void setControlWord(unsigned short) {}
+void setControlWord(unsigned short) { }
 #endif
 
 const unsigned short precisionBits = 0x300, extendedPrecision = 0x300, singlePrecision = 0x000;
@@ -54,7 +54,7 @@ void leaveAsADriverMay(unsigned short precision)
         setControlWord(static_cast<unsigned short>((controlWord() & ~precisionBits) | precision));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 void __real_glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar);
@@ -118,11 +118,11 @@ struct SizeCase {
     double bound;
 };
 const SizeCase differingSizes[] = {
-    {2137, 2087, 0x1.47aaa033073cbp+6}, // the smallest such size
-    {2087, 2137, 0x1.47aaa033073cbp+6}, // the same, upright
-    {2051, 2944, 0x1.cb53c097c7155p+6},
-    {2248, 2231, 0x1.427038ea1557dp+6}, // 64 bits round it down
-    {2063, 4059, 0x1.3acdbe3b50c89p+7},
+    {2137, 2087, 0x1.47aaa033073cbp+6},  // the smallest such size
+    {2087, 2137, 0x1.47aaa033073cbp+6},  // the same, upright
+    {2051, 2944, 0x1.cb53c097c7155p+6},  // upright, 64 bits round it up
+    {2248, 2231, 0x1.427038ea1557dp+6},  // 64 bits round it down
+    {2063, 4059, 0x1.3acdbe3b50c89p+7},  // and down, near the largest
 };
 
 OrthoCall expectedOrtho(const SizeCase& size)
@@ -151,8 +151,8 @@ bool sameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, s
         return ::testing::AssertionSuccess();
     std::ostringstream text;
     text << std::hexfloat << "glOrtho(" << got.left << ", " << got.right << ", " << got.bottom << ", " << got.top
-         << ", " << got.zNear << ", " << got.zFar << "), expected (" << expected.left << ", " << expected.right
-         << ", " << expected.bottom << ", " << expected.top << ", " << expected.zNear << ", " << expected.zFar << ")";
+         << ", " << got.zNear << ", " << got.zFar << "), expected (" << expected.left << ", " << expected.right << ", "
+         << expected.bottom << ", " << expected.top << ", " << expected.zNear << ", " << expected.zFar << ")";
     return ::testing::AssertionFailure() << text.str();
 }
 
@@ -171,7 +171,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(openOffscreenContext(offscreen, 64, 64));
-        appState = AppState{};
+        appState = AppState {};
         initRenderState();
         orthoCalls.clear();
         normalCalls.clear();
@@ -217,9 +217,9 @@ TEST_F(ScenePrecision, TheArithmeticAloneDiffersOnTheX87)
 #endif
     for (const Precision& precision : leftAt) {
         for (const SizeCase& size : differingSizes) {
-            OrthoBounds bounds{};
+            OrthoBounds bounds {};
             runAt(precision, [&] { bounds = orthoBounds(size.width, size.height); });
-            const OrthoCall got{bounds.left, bounds.right, bounds.bottom, bounds.top, bounds.zNear, bounds.zFar};
+            const OrthoCall got {bounds.left, bounds.right, bounds.bottom, bounds.top, bounds.zNear, bounds.zFar};
             EXPECT_FALSE(sameOrtho(got, expectedOrtho(size)))
                 << size.width << 'x' << size.height << ", the unit left at " << precision.name;
         }
@@ -227,10 +227,10 @@ TEST_F(ScenePrecision, TheArithmeticAloneDiffersOnTheX87)
     // At 24 bits the water's and the rock's normals come out otherwise (the
     // grass's happens to round alike; at 64 bits all three match).
     for (int side = 0; side < 2; ++side) {
-        Vector3 normal{};
+        Vector3 normal {};
         runAt(leftAt[1], [&] { triangleNormal(*sideFaces[side], normal); });
         EXPECT_FALSE(sameNormal(normal, sideNormals[side])) << "side " << side;
     }
 }
 
-} // namespace
+}  // namespace

@@ -70,11 +70,10 @@ void* originals[x87HookCount];
 
 template <typename Function> Function real(X87HookId id) { return reinterpret_cast<Function>(originals[id]); }
 
-void WINAPI hookedTexImage2D(GLenum target, GLint level, GLint components, GLsizei width, GLsizei height,
-                             GLint border, GLenum format, GLenum type, const GLvoid* pixels)
+void WINAPI hookedTexImage2D(GLenum target, GLint level, GLint components, GLsizei width, GLsizei height, GLint border,
+                             GLenum format, GLenum type, const GLvoid* pixels)
 {
-    real<decltype(&glTexImage2D)>(texImage2D)(target, level, components, width, height, border, format, type,
-                                             pixels);
+    real<decltype(&glTexImage2D)>(texImage2D)(target, level, components, width, height, border, format, type, pixels);
     leaveSinglePrecision("glTexImage2D");
 }
 
