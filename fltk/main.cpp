@@ -1,6 +1,7 @@
 // The native viewer: the FLTK shell over the portable core. No argument is
 // read (FLTK is not handed argv). The exit code is 0 when the window is closed
 // or File > Exit chosen, and 1 when no display can be opened.
+#include "core/x87_precision.h"
 #include "fltk/data_folder.h"
 #include "fltk/main_window.h"
 
@@ -12,6 +13,10 @@
 
 int main()
 {
+    // Linux starts the x87 unit at 64-bit precision; the 32-bit build
+    // computes on it, and its doubles must round as the other builds' do
+    // (the scene sets it again before its own arithmetic).
+    setX87DoublePrecision();
     // Without a display FLTK ends the program with exit code 1, naming the
     // display it could not open: a name that is empty when DISPLAY is unset.
     const char* display = std::getenv("DISPLAY");

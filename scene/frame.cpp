@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/opengl.h"
+#include "core/x87_precision.h"
 #include "scene/model.h"
 
 namespace {
@@ -33,11 +34,8 @@ void drawBase()
     glEnd();
 }
 
-void drawSide(const Side& side)
+void drawSide(const Side& side, const Triangle& triangle, const Vector3& normal)
 {
-    Triangle triangle = *side.corners;
-    Vector3 normal;
-    triangleNormal(triangle, normal);
     glCallList(appState.*side.list);
     glBegin(GL_TRIANGLES);
     glNormal3fv(&normal.x);
@@ -52,6 +50,18 @@ void drawSide(const Side& side)
 
 void drawFrame()
 {
+    // The sides' normals first, at 53-bit precision, before any OpenGL call
+    // of the frame: a driver may leave the x87 unit at another precision in
+    // any call (the texture lists' uploads and the last swap among them), and
+    // then the normals would not round as double arithmetic does.
+    setX87DoublePrecision();
+    Triangle triangles[3];
+    Vector3 normals[3];
+    for (int i = 0; i < 3; ++i) {
+        triangles[i] = *sides[i].corners;
+        triangleNormal(triangles[i], normals[i]);
+    }
+    computedBeforeHere(normals);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     // The model turns about its own vertical axis first, then about the
@@ -61,8 +71,8 @@ void drawFrame()
     // Colour material makes this the white ambient and diffuse of every face.
     glColor3ub(255, 255, 255);
     drawBase();
-    for (const Side& side : sides)
-        drawSide(side);
+    for (int i = 0; i < 3; ++i)
+        drawSide(sides[i], triangles[i], normals[i]);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glFlush();

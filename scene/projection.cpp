@@ -1,6 +1,7 @@
 #include "scene/projection.h"
 
 #include "core/opengl.h"
+#include "core/x87_precision.h"
 
 namespace {
 
@@ -36,12 +37,17 @@ OrthoBounds orthoBounds(int width, int height)
 
 void resizeProjection(int width, int height)
 {
+    // The bounds come first, at 53-bit precision: a driver may leave the x87
+    // unit at another one in any call, and then they would not round as
+    // double arithmetic does (orthoBounds counts a height of 0 as 1 itself).
+    setX87DoublePrecision();
+    const OrthoBounds b = orthoBounds(width, height);
+    computedBeforeHere(&b);
     if (height == 0)
         height = 1;
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const OrthoBounds b = orthoBounds(width, height);
     glOrtho(b.left, b.right, b.bottom, b.top, b.zNear, b.zFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

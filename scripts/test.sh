@@ -30,6 +30,11 @@ step "BMP reader tests at 32-bit width, the scene's arithmetic on the x87 unit a
 cmake -S tests/reader32 -B build/reader32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake" >/dev/null
 cmake --build build/reader32 -j2
 (cd build/reader32 && ctest --output-on-failure)
+# The scene's OpenGL calls on the x87 unit, whatever precision it was left
+# at: through OSMesa, and in the i386 viewer in a private X display.
+cmake --preset i386 >/dev/null
+cmake --build --preset i386 --target scene_precision_test vandrel x87_probe
+ctest --preset i386 -R 'scene_precision_test|fltk_x87_emulated'
 
 step "arm64 by Debian's cross compiler: the portable code's tests and the viewer (against the native render, File > Exit) under qemu-aarch64"
 cmake --preset arm64 >/dev/null

@@ -1,9 +1,9 @@
 #include "win32/render_context.h"
 
 #include "core/app_state.h"
+#include "core/x87_precision.h"
 #include "win32/palette.h"
 #include "win32/pixel_format.h"
-#include "win32/x87_precision.h"
 
 void createRenderContext(HWND window)
 {

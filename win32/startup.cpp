@@ -6,10 +6,10 @@
 // no pseudo-relocations (tests/e2e/exe_check.sh fails on either).
 #include "win32/windows_api.h"
 
+#include "core/x87_precision.h"
 #include "image/system_sse.h"
 #include "win32/command_line.h"
 #include "win32/sse_support.h"
-#include "win32/x87_precision.h"
 
 #include <stdlib.h>
 

@@ -4,8 +4,8 @@
 // procedure here: 64-bit Wine gives a thread back its control word when a
 // window procedure returns, as the x64 calling convention keeps it.
 #include "core/app_state.h"
+#include "core/x87_precision.h"
 #include "win32/render_context.h"
-#include "win32/x87_precision.h"
 
 #include <gtest/gtest.h>
 

@@ -28,6 +28,10 @@
 // CreatePalette's entries one line each ("entry I RED GREEN BLUE FLAGS"),
 // and last "end blocks-held N files-open M": what the program obtained from
 // malloc, calloc and fopen and had not given back when the process ended.
+//
+// VANDREL_X87=single: the precision part (x87_hooks.cpp), apart from the above.
+#include "x87_hooks.h"
+
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -575,6 +579,10 @@ bool repointImports(HMODULE realGlu)
             Hook* hook = hookNamed(name, std::strlen(name));
             if (hook)
                 hook->original = original;
+            if (void* x87Hook = hook || isGlu ? nullptr : x87Wrapper(name, original)) {
+                writeEntry(slot, x87Hook);
+                ++repointed;
+            }
             if (hook || isGlu) {
                 writeEntry(slot, hook ? hook->wrapper : original);
                 ++repointed;
@@ -611,6 +619,10 @@ bool attach(HINSTANCE self)
     defineHooks();
     if (!readFaults(faults)) {
         record("harness: cannot read the faults");
+        return false;
+    }
+    if (!readX87Option(self)) {
+        record("harness: cannot read VANDREL_X87");
         return false;
     }
     char path[MAX_PATH + 16];
