@@ -36,8 +36,8 @@ packages=(
 # the kernel's command line, runs the job there, records its exit status
 # beside it and powers off. No service manager: nothing else runs.
 guest_init='#!/bin/bash
-mount -t proc proc /proc 2>/dev/null
-mount -t sysfs sysfs /sys
+mountpoint -q /proc || mount -t proc proc /proc
+mountpoint -q /sys || mount -t sysfs sysfs /sys
 mountpoint -q /dev || mount -t devtmpfs devtmpfs /dev
 mkdir -p /dev/pts /dev/shm
 mount -t devpts -o mode=620,ptmxmode=666 devpts /dev/pts
@@ -52,7 +52,8 @@ job=$(sed -n "s/.*vandrel\.job=\([^ ]*\).*/\1/p" /proc/cmdline)
 share=$(sed -n "s/.*vandrel\.share=\([^ ]*\).*/\1/p" /proc/cmdline)
 modprobe 9pnet_virtio
 mkdir -p "$share"
-if mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 share "$share"; then
+# cache=mmap: Wine maps programs from their files, which 9p only allows so.
+if mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=mmap share "$share"; then
   echo "vandrel-i386: running $job"
   start=$(cut -d" " -f1 /proc/uptime)
   "$job" </dev/null 2>&1 | tee "$job.log"
@@ -78,6 +79,7 @@ cache=${VANDREL_I386_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vandrel-i386}
 key=$(printf '%s\n' "${packages[@]}" "$guest_init" "$initrd_modules" "wineprefix 1" | sha256sum | cut -c1-12)
 dir=$cache/bookworm-i386-$key
 prefix=/var/lib/vandrel/wineprefix
+work=
 
 log() { printf '[i386-system] %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 2; }
@@ -147,7 +149,7 @@ in_root() {
 cmd_build() {
   [ "$(id -u)" = 0 ] || die "must run as root"
   if [ -f "$dir/disk.img" ] && [ "${1:-}" != --rebuild ]; then log "cached: $dir"; return 0; fi
-  local t0 t work rootfs m
+  local t0 t rootfs m
   for tool in debootstrap qemu-i386-static mke2fs qemu-system-i386; do
     command -v $tool >/dev/null || die "$tool missing (apt-get install debootstrap qemu-user-static e2fsprogs qemu-system-x86)"
   done
@@ -156,7 +158,7 @@ cmd_build() {
   exec 9>"$cache/.lock"; flock 9
   t0=$(date +%s)
   work=$(mktemp -d "$cache/make.XXXXXX")
-  trap 'rm -rf --one-file-system "$work"' EXIT
+  trap '[ -z "$work" ] || rm -rf --one-file-system "$work"' EXIT
   rootfs=$work/root
   log "debootstrap, first stage: Debian 12 i386 with ${#packages[@]} packages from $m (downloads kept in $cache/debs)"
   t=$(date +%s)

@@ -25,7 +25,7 @@ cmake --preset i386 >/dev/null && cmake --build --preset i386 --target render_fr
 cmake --preset mingw >/dev/null && cmake --build --preset mingw >/dev/null
 
 say "the e2e tests that need no Wine, here"
-ctest --preset mingw -L e2e -LE wine
+ctest --preset mingw -L e2e -LE wine "$@"
 
 t=$(date +%s)
 scripts/i386-system.sh build
