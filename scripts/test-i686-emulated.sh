@@ -40,7 +40,18 @@ cd '$root'
 # The guest's own native tools: render_frame built for i386.
 mount --bind build/i386/tools build/native/tools
 export VANDREL_WINEARCH=win32 VANDREL_WINEPREFIX=/var/lib/vandrel/wineprefix
+# The build tree on the guest's own disk at the same path: programs mapped
+# from 9p by Wine get pages of zeros past the first (a GoogleTest program
+# faults at start), the same bytes copied run.
+mkdir -p /var/tmp/mingw && cp -a build/mingw/. /var/tmp/mingw/ && mount --bind /var/tmp/mingw build/mingw
 scripts/with-wine.sh ctest --preset mingw -L wine -FS package_zip $(printf '%q ' "$@")
+rc=\$?
+umount build/mingw
+# Back to the host: CTest's record, and each test's folder with the pictures
+# a failing test keeps (Wine prefixes aside).
+cp -a /var/tmp/mingw/Testing/. build/mingw/Testing/
+(cd /var/tmp/mingw && find tests -path '*/prefix' -prune -o -newer /var/lib/vandrel -type f -print | cpio -pdm --quiet '$root/build/mingw' 2>/dev/null)
+exit \$rc
 EOF
 chmod 755 "$job_dir/job"
 
