@@ -70,3 +70,9 @@ fi
 
 step "Windows tests and end-to-end tests under Wine ($windows build)"
 scripts/with-wine.sh ctest --preset "$windows"
+
+if [ "$windows" = mingw64 ]; then
+  # The i686 program itself runs here only in an emulated i386 system, whose
+  # image and test run take too long for this script (docs/testing.md).
+  echo "skipped: the i686 build's Windows tests under 32-bit Wine, which need an emulated i386 system here; run them with scripts/test-i686-emulated.sh"
+fi
