@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Vandrel needs on Debian 12, only when missing.
-# Usage: scripts/install-deps.sh [build|run|test|bench]   (each of the first three implies the ones
-# before it; bench is run plus stb_image, the benchmarks' peer, and the X damage and XTest
-# headers of the frame timer)
+# Usage: scripts/install-deps.sh [build|run|test|bench|emulated]   (each of the first three implies
+# the ones before it; bench is run plus stb_image, the benchmarks' peer, and the X damage and XTest
+# headers of the frame timer; emulated is test plus what the emulated i386 system needs)
 set -euo pipefail
 want=${1:-test}
+extra=()
+if [ "$want" = emulated ]; then
+  # scripts/i386-system.sh: the system emulator, and newuidmap for the user
+  # namespace its second stage runs in.
+  want=test
+  extra=(qemu-system-x86 uidmap)
+fi
 
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick nsis)
@@ -44,6 +51,7 @@ if [ "$want" = test ]; then
   # its cached image) for the pristine root it is installed in.
   pkgs+=(lintian appstream desktop-file-utils man-db debootstrap zstd)
 fi
+pkgs+=("${extra[@]}")
 if [ "$want" = bench ]; then
   pkgs+=(libstb-dev libxdamage-dev libxtst-dev)
 fi

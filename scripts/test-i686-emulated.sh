@@ -15,6 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 smp=${VANDREL_I386_SMP:-1}
+scripts/install-deps.sh emulated
 say() { printf '[i686-emulated] %s\n' "$*" >&2; }
 
 # The builds the guest uses: the product and its packages, and the native
