@@ -42,17 +42,10 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-HANDLE logFile = INVALID_HANDLE_VALUE;
-
-void record(const char* format, ...)
+void writeLogLine(HANDLE file, const char* format, va_list arguments)
 {
     char line[512];
-    va_list arguments;
-    va_start(arguments, format);
     int length = std::vsnprintf(line, sizeof line - 1, format, arguments);
-    va_end(arguments);
     if (length < 0)
         return;
     if (length > static_cast<int>(sizeof line) - 2)
@@ -61,7 +54,19 @@ void record(const char* format, ...)
     DWORD written = 0;
     // One write a line, straight to the file: a test reads it while the
     // program runs, and after a crash.
-    WriteFile(logFile, line, static_cast<DWORD>(length), &written, nullptr);
+    WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+}
+
+namespace {
+
+HANDLE logFile = INVALID_HANDLE_VALUE;
+
+void record(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    writeLogLine(logFile, format, arguments);
+    va_end(arguments);
 }
 
 unsigned long long handle(const void* value) { return reinterpret_cast<uintptr_t>(value); }

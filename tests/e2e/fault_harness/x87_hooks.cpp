@@ -21,18 +21,10 @@ HANDLE x87Log = INVALID_HANDLE_VALUE;
 
 void note(const char* format, ...)
 {
-    char line[256];
     va_list arguments;
     va_start(arguments, format);
-    int length = std::vsnprintf(line, sizeof line - 1, format, arguments);
+    writeLogLine(x87Log, format, arguments);
     va_end(arguments);
-    if (length < 0)
-        return;
-    if (length > static_cast<int>(sizeof line) - 2)
-        length = static_cast<int>(sizeof line) - 2;
-    line[length++] = '\n';
-    DWORD written = 0;
-    WriteFile(x87Log, line, static_cast<DWORD>(length), &written, nullptr);
 }
 
 unsigned long long bits(double value)

@@ -3,6 +3,12 @@
 
 #include <windows.h>
 
+#include <cstdarg>
+
+// Writes one formatted line to FILE in one write (glu32_standin.cpp), for
+// both logs: a test reads them while the program runs, and after a crash.
+void writeLogLine(HANDLE file, const char* format, va_list arguments);
+
 // Reads VANDREL_X87: unset, nothing is hooked; "single", the hooks are on and
 // x87.log is opened beside the stand-in. False on any other word.
 bool readX87Option(HINSTANCE self);
