@@ -47,7 +47,7 @@ export VANDREL_WINEARCH=win32 VANDREL_WINEPREFIX=/var/lib/vandrel/wineprefix
 mkdir -p /var/tmp/mingw && cp -a build/mingw/. /var/tmp/mingw/ && mount --bind /var/tmp/mingw build/mingw
 scripts/with-wine.sh ctest --preset mingw -L wine -FS package_zip $(printf '%q ' "$@")
 rc=\$?
-umount build/mingw
+umount build/mingw build/native/tools
 # Back to the host: CTest's record, and each test's folder with the pictures
 # a failing test keeps (Wine prefixes aside).
 cp -a /var/tmp/mingw/Testing/. build/mingw/Testing/

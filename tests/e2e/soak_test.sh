@@ -50,6 +50,9 @@ private_bytes() { awk '$1 == "RssAnon:" { print $2 * 1024 }' "/proc/$VIEWER_PID/
 
 check "the window opens" start_viewer "$run"
 read -r _ _ cw ch < <(client_geometry Vandrel)
+# The start picture and memory are taken after the first frame: a slow
+# machine (an emulated one) shows the window well before it.
+check "it draws its first frame" test "$(ask shown 60 Vandrel)" = ok
 shot "$WORK/start.png" Vandrel
 check "the start picture is not blank" \
   test "$(convert "$WORK/start.png" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1
