@@ -28,7 +28,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils
   libgl1 libglx-mesa0 libgl1-mesa-dri libosmesa6
   libxrender1 libxcursor1 libxi6 libxrandr2 libxinerama1 libxcomposite1 libxxf86vm1 libxfixes3
-  imagemagick cmake perl file
+  imagemagick cmake perl file xz-utils cpio
   binutils-mingw-w64-i686 gcc-mingw-w64-i686
 )
 

@@ -4,7 +4,9 @@
 # system run by qemu-system-i386 (scripts/i386-system.sh, made once and
 # cached). The Wine tests run in the guest, the e2e ones that need no Wine
 # (the zip's package target, exe_check_test) here.
-#   scripts/test-i686-emulated.sh [CTEST ARGS...]    e.g. -R viewer_e2e
+#   scripts/test-i686-emulated.sh [--built] [CTEST ARGS...]    e.g. -R viewer_e2e
+# --built: scripts/test.sh has installed, built and run the host's part
+# already; only the guest's run is left.
 # The clone is shared with the guest at its own path (9p), so the tests
 # write where they do on any machine: each test's output in
 # build/mingw/Testing/Temporary/LastTest.log, the pictures a failing test
@@ -15,18 +17,24 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 smp=${VANDREL_I386_SMP:-1}
-scripts/install-deps.sh emulated
+built=0
+[ "${1:-}" = --built ] && { built=1; shift; }
 say() { printf '[i686-emulated] %s\n' "$*" >&2; }
 
 # The builds the guest uses: the product and its packages, and the native
 # render_frame, for the i386 guest (the comparison pictures) and for this
 # machine (the package's icon).
-cmake --preset native >/dev/null && cmake --build --preset native --target render_frame >/dev/null
+if [ $built = 0 ]; then
+  scripts/install-deps.sh emulated
+  cmake --preset native >/dev/null && cmake --build --preset native --target render_frame >/dev/null
+  cmake --preset mingw >/dev/null && cmake --build --preset mingw >/dev/null
+fi
 cmake --preset i386 >/dev/null && cmake --build --preset i386 --target render_frame >/dev/null
-cmake --preset mingw >/dev/null && cmake --build --preset mingw >/dev/null
 
-say "the e2e tests that need no Wine, here"
-ctest --preset mingw -L e2e -LE wine "$@"
+if [ $built = 0 ]; then
+  say "the e2e tests that need no Wine, here"
+  ctest --preset mingw -L e2e -LE wine "$@"
+fi
 
 t=$(date +%s)
 scripts/i386-system.sh build
