@@ -179,6 +179,8 @@ cmd_build() {
   m=$(mirror); [ -n "$m" ] || die "no bookworm mirror in the host's apt configuration"
   mkdir -p "$cache"
   exec 9>"$cache/.lock"; flock 9
+  # Another run may have made it while this one waited for the lock.
+  if [ -f "$dir/disk.img" ] && [ "${1:-}" != --rebuild ]; then log "cached: $dir"; return 0; fi
   t0=$(date +%s)
   work=$(mktemp -d "$cache/make.XXXXXX")
   trap '[ -z "$work" ] || rm -rf --one-file-system "$work"' EXIT

@@ -12,11 +12,12 @@
 # build/mingw/Testing/Temporary/LastTest.log, the pictures a failing test
 # keeps under build/mingw/tests/e2e/NAME; the guest's whole output in
 # build/emulated/job.log. Exits with the tests' exit status.
-# VANDREL_I386_SMP: the guest's processors (default 1).
+# VANDREL_I386_SMP: the guest's processors (default 2: Wine, its server, X and
+# the test share them; about a quarter faster than 1 on 2 cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-smp=${VANDREL_I386_SMP:-1}
+smp=${VANDREL_I386_SMP:-2}
 built=0
 [ "${1:-}" = --built ] && { built=1; shift; }
 say() { printf '[i686-emulated] %s\n' "$*" >&2; }
