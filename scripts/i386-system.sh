@@ -239,6 +239,8 @@ path-exclude=/usr/share/info/*
   rm -rf "$dir"
   mv "$work/out" "$dir"
   printf '%s\n' "${packages[@]}" >"$dir/packages"
+  # Systems of earlier keys are 2.7 GB each and no longer used by this script.
+  find "$cache" -maxdepth 1 -name 'bookworm-i386-*' ! -path "$dir" -exec rm -rf --one-file-system {} +
   log "system ready at $dir ($(du -sh --apparent-size "$dir/disk.img" | cut -f1) disk, $(du -sh "$dir/disk.img" | cut -f1) used); made in $(since "$t0")"
 }
 

@@ -2,7 +2,9 @@
 # Builds everything and runs every test: native (plain and sanitized, with a
 # bounded fuzz run; the viewer in a private X display and in a headless
 # Wayland session), the arm64 build under qemu, the 32-bit Windows build, and
-# the Windows tests and end-to-end tests under Wine in a private X display.
+# the Windows tests and end-to-end tests under Wine in a private X display
+# (where 32-bit code cannot run: on the x86_64 build, then on the i686 build
+# in an emulated i386 system).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
