@@ -28,7 +28,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils
   libgl1 libglx-mesa0 libgl1-mesa-dri libosmesa6
   libxrender1 libxcursor1 libxi6 libxrandr2 libxinerama1 libxcomposite1 libxxf86vm1 libxfixes3
-  imagemagick cmake perl file
+  imagemagick cmake perl file xz-utils cpio
   binutils-mingw-w64-i686 gcc-mingw-w64-i686
 )
 
@@ -68,6 +68,30 @@ mount -o remount,ro / 2>/dev/null
 echo o >/proc/sysrq-trigger
 sleep 60
 '
+# dpkg in the new system: a disk made once, and thrown away whole if making
+# it fails, needs no fsync per file; manuals and package docs are never read.
+dpkg_options='force-unsafe-io
+path-exclude=/usr/share/doc/*
+path-exclude=/usr/share/man/*
+path-exclude=/usr/share/info/*
+'
+# The Wine prefix, made once by a first boot and kept in the image.
+prefix=/var/lib/vandrel/wineprefix
+prefix_job='#!/bin/bash
+set -e
+export WINEARCH=win32 WINEPREFIX='$prefix' WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$(dirname "$WINEPREFIX")"
+start=$(cut -d" " -f1 /proc/uptime)
+Xvfb :5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=:5
+wine wineboot -i
+# As scripts/with-wine.sh sets it: a crash ends with a backtrace, no dialog.
+wine reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f
+wineserver -w
+kill $!
+echo "wineboot -i: $(awk -v s=$start "{ printf \"%.0f\", \$1 - s }" /proc/uptime)s of guest time"
+test -f "$WINEPREFIX/system.reg"
+'
 # The disk is found by the initrd with only these modules (MODULES=most
 # takes over ten minutes to pack under emulation).
 initrd_modules='virtio_pci
@@ -76,9 +100,8 @@ ext4
 '
 
 cache=${VANDREL_I386_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vandrel-i386}
-key=$(printf '%s\n' "${packages[@]}" "$guest_init" "$initrd_modules" "wineprefix 1" | sha256sum | cut -c1-12)
+key=$(printf '%s\n' "${packages[@]}" "$guest_init" "$initrd_modules" "$dpkg_options" "$prefix_job" | sha256sum | cut -c1-12)
 dir=$cache/bookworm-i386-$key
-prefix=/var/lib/vandrel/wineprefix
 work=
 
 log() { printf '[i386-system] %s\n' "$*" >&2; }
@@ -156,6 +179,8 @@ cmd_build() {
   m=$(mirror); [ -n "$m" ] || die "no bookworm mirror in the host's apt configuration"
   mkdir -p "$cache"
   exec 9>"$cache/.lock"; flock 9
+  # Another run may have made it while this one waited for the lock.
+  if [ -f "$dir/disk.img" ] && [ "${1:-}" != --rebuild ]; then log "cached: $dir"; return 0; fi
   t0=$(date +%s)
   work=$(mktemp -d "$cache/make.XXXXXX")
   trap '[ -z "$work" ] || rm -rf --one-file-system "$work"' EXIT
@@ -172,6 +197,8 @@ cmd_build() {
   mkdir -p "$rootfs/etc/initramfs-tools/conf.d" "$rootfs/usr/share/initramfs-tools/modules.d"
   echo MODULES=list >"$rootfs/etc/initramfs-tools/conf.d/vandrel"
   printf '%s' "$initrd_modules" >"$rootfs/usr/share/initramfs-tools/modules.d/vandrel.conf"
+  mkdir -p "$rootfs/etc/dpkg/dpkg.cfg.d"
+  printf '%s' "$dpkg_options" >"$rootfs/etc/dpkg/dpkg.cfg.d/vandrel"
   t=$(date +%s)
   # (As in a container: debootstrap then makes no device node in a namespace
   # that may not.)
@@ -191,23 +218,17 @@ cmd_build() {
   log "disk image (mke2fs -d): $(since "$t")"
   rm -rf --one-file-system "$rootfs"
 
-  # The Wine prefix, made once by booting the new system: the guest runs a
+  # dpkg in the new system: a disk made once, and thrown away whole if making
+# it fails, needs no fsync per file; manuals and package docs are never read.
+dpkg_options='force-unsafe-io
+path-exclude=/usr/share/doc/*
+path-exclude=/usr/share/man/*
+path-exclude=/usr/share/info/*
+'
+# The Wine prefix, made once by booting the new system: the guest runs a
   # job from a folder shared with it.
   mkdir -p "$work/job"
-  cat >"$work/job/wineboot" <<EOF
-#!/bin/bash
-set -e
-export WINEARCH=win32 WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "\$(dirname "\$WINEPREFIX")"
-start=\$(cut -d" " -f1 /proc/uptime)
-Xvfb :5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-export DISPLAY=:5
-wine wineboot -i
-wineserver -w
-kill \$!
-echo "wineboot -i: \$(awk -v s=\$start '{ printf "%.0f", \$1 - s }' /proc/uptime)s of guest time"
-test -f "\$WINEPREFIX/system.reg"
-EOF
+  printf '%s' "$prefix_job" >"$work/job/wineboot"
   chmod 755 "$work/job/wineboot"
   local saved_dir=$dir
   dir=$work/out
@@ -218,6 +239,8 @@ EOF
   rm -rf "$dir"
   mv "$work/out" "$dir"
   printf '%s\n' "${packages[@]}" >"$dir/packages"
+  # Systems of earlier keys are 2.7 GB each and no longer used by this script.
+  find "$cache" -maxdepth 1 -name 'bookworm-i386-*' ! -path "$dir" -exec rm -rf --one-file-system {} +
   log "system ready at $dir ($(du -sh --apparent-size "$dir/disk.img" | cut -f1) disk, $(du -sh "$dir/disk.img" | cut -f1) used); made in $(since "$t0")"
 }
 

@@ -7,10 +7,9 @@ set -euo pipefail
 want=${1:-test}
 extra=()
 if [ "$want" = emulated ]; then
-  # scripts/i386-system.sh: the system emulator, and newuidmap for the user
-  # namespace its second stage runs in.
+  # scripts/i386-system.sh: the system emulator.
   want=test
-  extra=(qemu-system-x86 uidmap)
+  extra=(qemu-system-x86)
 fi
 
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools

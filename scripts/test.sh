@@ -2,14 +2,38 @@
 # Builds everything and runs every test: native (plain and sanitized, with a
 # bounded fuzz run; the viewer in a private X display and in a headless
 # Wayland session), the arm64 build under qemu, the 32-bit Windows build, and
-# the Windows tests and end-to-end tests under Wine in a private X display.
+# the Windows tests and end-to-end tests under Wine in a private X display
+# (where 32-bit code cannot run: on the x86_64 build, then on the i686 build
+# in an emulated i386 system).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/install-deps.sh test
+# (Asked after the install: the probe needs the assembler.)
+windows=$(scripts/windows-preset.sh)
+[ "$windows" = mingw ] || scripts/install-deps.sh emulated
 
 step() { printf '\n=== %s ===\n' "$*"; }
+
+# This kernel runs no 32-bit code: the i686 program's Windows tests run at
+# the end in an emulated Debian i386 system (scripts/test-i686-emulated.sh).
+# Making that system (once, cached) is mostly one processor's work for about
+# a quarter of an hour, so it runs meanwhile, at the lowest priority so that
+# the timed tests here keep their processors; its own group, stopped if this
+# script ends early. A chroot may make no user namespace, which making it
+# needs: then the family is skipped, and says so.
+image_pid= image_skip=
+if [ "$windows" = mingw64 ]; then
+  mkdir -p build/emulated
+  if [ -f "$(scripts/i386-system.sh dir)/disk.img" ] || unshare --user true 2>/dev/null; then
+    setsid nice -n 19 scripts/i386-system.sh build >build/emulated/image.log 2>&1 </dev/null &
+    image_pid=$!
+    trap '[ -z "$image_pid" ] || kill -TERM -- -"$image_pid" 2>/dev/null || true' EXIT
+  else
+    image_skip="this system may make no user namespace (a chroot), which making the emulated i386 system needs"
+  fi
+fi
 
 step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display and under Weston with Xwayland, by Debian's tools and in a pristine Debian root)"
 cmake --preset native >/dev/null
@@ -59,7 +83,6 @@ rm -rf build/mingw/zip-check && mkdir -p build/mingw/zip-check
 tests/e2e/exe_check.sh build/mingw/zip-check/Vandrel-*-win32/Vandrel.exe build/mingw/win32/Vandrel.exe \
   --installer build/mingw/Vandrel-*-win32.exe
 
-windows=$(scripts/windows-preset.sh)
 if [ "$windows" = mingw64 ]; then
   # This kernel runs no 32-bit code, so 32-bit Wine cannot start here: the
   # same sources are tested as a 64-bit build under 64-bit Wine instead.
@@ -72,7 +95,13 @@ step "Windows tests and end-to-end tests under Wine ($windows build)"
 scripts/with-wine.sh ctest --preset "$windows"
 
 if [ "$windows" = mingw64 ]; then
-  # The i686 program itself runs here only in an emulated i386 system, whose
-  # image and test run take too long for this script (docs/testing.md).
-  echo "skipped: the i686 build's Windows tests under 32-bit Wine, which need an emulated i386 system here; run them with scripts/test-i686-emulated.sh"
+  step "the i686 build's Windows tests under 32-bit Wine, in an emulated Debian i386 system (qemu-system-i386)"
+  if [ -n "$image_skip" ]; then
+    echo "skipped: $image_skip; run scripts/test-i686-emulated.sh on a machine that can"
+  else
+    wait "$image_pid" || { tail -n 40 build/emulated/image.log >&2; echo "making the i386 system failed" >&2; exit 1; }
+    image_pid=
+    grep -h '^\[i386-system\]' build/emulated/image.log || true
+    scripts/test-i686-emulated.sh --built
+  fi
 fi

@@ -73,5 +73,11 @@ fi
 # inherit its output pipe and keep CTest waiting for it to close.
 $wineserver -p >/dev/null 2>&1 || true
 "$VANDREL_WINE" wineboot >/dev/null 2>&1 </dev/null || true
+# A program that crashes gets Wine's backtrace on its error output and ends,
+# rather than a crash dialog that waits for a click until the test's time
+# limit. Set once per prefix (the emulated i386 system's prefix has it).
+if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$VANDREL_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+fi
 
 "$@"

@@ -46,7 +46,21 @@ trap 'rm -rf "$work"' EXIT
 WORK=$work . "$here/checks.sh"
 listed=${VANDREL_IMPORT_LIST:-$here/windows_imports.txt}
 
-case "$(LC_ALL=C objdump -f "$build" 2>/dev/null | sed -n 's/.*file format //p')" in
+# dword FILE OFFSET: the unsigned 32-bit little-endian number there.
+dword() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+# pe_format FILE: pei-i386 or pei-x86-64, as objdump names them, from the PE
+# header's machine field; nothing for any other file. Read here rather than
+# by the machine's own objdump, which knows no PE format on every machine.
+pe_format() {
+  local at
+  [ "$(od -An -tx1 -N2 "$1" 2>/dev/null | tr -d ' ')" = 4d5a ] || return 0
+  at=$(dword "$1" 60)
+  [ "$(od -An -tx1 -j "$at" -N6 "$1" | tr -d ' ')" = 504500004c01 ] && echo pei-i386
+  [ "$(od -An -tx1 -j "$at" -N6 "$1" | tr -d ' ')" = 504500006486 ] && echo pei-x86-64
+  return 0
+}
+
+case "$(pe_format "$build")" in
   pei-i386) triple=i686-w64-mingw32 floor=0x0400 floor_name="Windows 95 and NT 4.0 (4.0)" bits=32 ;;
   pei-x86-64) triple=x86_64-w64-mingw32 floor=0x0502 floor_name="Windows XP x64 (5.2)" bits=64 ;;
   *) echo "FAIL - $build is no Windows program of the two builds"; exit 1 ;;
@@ -227,8 +241,6 @@ if [ $bits = 32 ]; then
     test ! -s "$work/outside-ssse3.txt"
 fi
 
-# dword FILE OFFSET: the unsigned 32-bit little-endian number there.
-dword() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 # bytes FILE OFFSET COUNT: those bytes of the file.
 bytes() { dd if="$1" iflag=skip_bytes,count_bytes skip="$2" count="$3" bs=64K status=none; }
 # carried_programs INSTALLER DIR: the programs an NSIS installer carries to
@@ -271,7 +283,7 @@ for installer in "${installers[@]}"; do
   name=$(basename "$installer")
   imports_of "$installer" >"$work/installer.txt"
   echo "    $name: $(wc -l <"$work/installer.txt") imports"
-  if [ "$(LC_ALL=C objdump -f "$installer" 2>/dev/null | sed -n 's/.*file format //p')" = pei-i386 ]; then
+  if [ "$(pe_format "$installer")" = pei-i386 ]; then
     wide=$(awk '$2 ~ /W$/ { print $2 }' "$work/installer.txt" | tr '\n' ' ')
     check "$name imports no W function (${wide:-none})" test -s "$work/installer.txt" -a -z "$wide"
     # What it carries runs on the same Windows: NSIS loads a plugin DLL

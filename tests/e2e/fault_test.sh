@@ -54,7 +54,7 @@ launch() {
     exec "$VANDREL_WINE" "$folder/Vandrel.exe" >/dev/null 2>&1) &
   VIEWER_PID=$!
 }
-window_opens() { [ "$(ask wait 30 Vandrel)" = ok ]; }
+window_opens() { [ "$(ask wait 60 Vandrel)" = ok ]; }
 answers() { [ "$(ask ping Vandrel | cut -d' ' -f1)" = ms ]; }
 draws() { [ "$(ask shown 10 Vandrel)" = ok ]; }
 # ends_with_zero: the program ends (within 30 s) with exit code 0.

@@ -70,6 +70,9 @@ differing() {
 # under 0.5% of the pixels differ by more than 8%. The count is printed.
 matches_native() {
   local x y w h diff
+  # The native render is never blank: wait for the viewer's first frame, which
+  # a slow (emulated) machine shows well after the window.
+  [ "$(ask shown 60 Vandrel)" = ok ] || echo "    $1: no frame drawn within 60 s"
   shot "$WORK/$1.png" Vandrel
   read -r x y w h < <(client_geometry Vandrel)
   "$RENDER_FRAME" "$w" "$h" "${3:-0}" "${4:-0}" "$WORK/$1-native.ppm" "$2" &&

@@ -24,6 +24,9 @@ resizes=$((100 / scale)); [ $resizes -ge 6 ] || resizes=6
 # heap may keep about one set of them at the largest size, the 1024 x 768
 # screen's (front and back colour, depth: 12 bytes a pixel, 9 MB). A lost
 # texture per About opening (192 KB and more) or per resize shows above that.
+# The keys' margin counts from the end of the first batch: what the first
+# keys and the dialog's first opening make once (Wine's and Mesa's own
+# caches) came to anything from 0 to 3 MB on an emulated machine.
 keys_margin=$((1024 * 1024))
 resize_margin=$((1024 * 768 * 12))
 
@@ -50,6 +53,9 @@ private_bytes() { awk '$1 == "RssAnon:" { print $2 * 1024 }' "/proc/$VIEWER_PID/
 
 check "the window opens" start_viewer "$run"
 read -r _ _ cw ch < <(client_geometry Vandrel)
+# The start picture and memory are taken after the first frame: a slow
+# machine (an emulated one) shows the window well before it.
+check "it draws its first frame" test "$(ask shown 60 Vandrel)" = ok
 shot "$WORK/start.png" Vandrel
 check "the start picture is not blank" \
   test "$(convert "$WORK/start.png" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1
@@ -62,7 +68,7 @@ echo "# $((batches * keys_per_batch)) key-down messages in $batches batches, eac
 angle_x=0 angle_y=0
 others=abcdefghijklmnopqrstuwxyz0123456789  # no "v": it stands for Down
 RANDOM=$seed
-openings=0 closings=0 keys_posted=0
+openings=0 closings=0 keys_posted=0 batch_memory= memory_warm=0
 for ((b = 0; b < batches; b++)); do
   sequence=
   for ((k = 0; k < keys_per_batch; k++)); do
@@ -88,8 +94,11 @@ for ((b = 0; b < batches; b++)); do
   if [ $b -eq 0 ]; then
     echo "    after the first batch: angles ($angle_x, $angle_y)"
     check "part way, the window matches a native render at ($angle_x, $angle_y)" matches_native middle "$run" "$angle_x" "$angle_y"
+    memory_warm=$(private_bytes)
   fi
+  batch_memory+=" $(private_bytes)"
 done
+echo "    private bytes after each batch:$batch_memory"
 echo "    keys posted: $keys_posted, About opened $openings and closed $closings times"
 check "every key was posted" test "$keys_posted" -eq $((batches * keys_per_batch))
 check "About opened and closed after every batch" test "$openings:$closings" = "$batches:$batches"
@@ -144,8 +153,8 @@ echo "    at the end: $(ask memory Vandrel)"
 growth=$((memory_end - memory_start))
 echo "    pings: $pings, slowest ${max_ping} ms; private bytes: start $memory_start, end $memory_end (growth $growth)"
 check "every round trip answered within 1000 ms (slowest $max_ping ms)" test $slow_pings -eq 0
-check "keys and About openings left private bytes within 1 MB ($((memory_keys - memory_start)))" \
-  test $((memory_keys - memory_start)) -le $keys_margin
+check "keys and About openings after the first batch left private bytes within 1 MB ($((memory_keys - memory_warm)))" \
+  test $((memory_keys - memory_warm)) -le $keys_margin
 check "after the run, private bytes are within 1 MB and one set of largest buffers of start-up ($growth)" \
   test "$growth" -le $((keys_margin + resize_margin))
 

@@ -74,6 +74,7 @@ check "a close request ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC"
 echo "# a picture missing"
 rm "$run/water.bmp"
 check "the window opens without water.bmp" start_viewer "$run"
+ask shown 60 Vandrel >/dev/null
 shot "$WORK/missing.png" Vandrel
 check "and draws" test "$(convert "$WORK/missing.png" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1
 key alt+f x
