@@ -107,10 +107,10 @@ about_closed() {
 
 # about_controls: the About dialog's controls, once it has filled them in
 # (the window can be found before its texts are set): its first error line
-# is written last.
+# is written last. Up to 60 s, which an emulated machine may need.
 about_controls() {
   local controls
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     controls=$(ask controls About OpenGL)
     [ -n "$(echo "$controls" | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-)" ] && break
     sleep 0.1
