@@ -218,14 +218,7 @@ cmd_build() {
   log "disk image (mke2fs -d): $(since "$t")"
   rm -rf --one-file-system "$rootfs"
 
-  # dpkg in the new system: a disk made once, and thrown away whole if making
-# it fails, needs no fsync per file; manuals and package docs are never read.
-dpkg_options='force-unsafe-io
-path-exclude=/usr/share/doc/*
-path-exclude=/usr/share/man/*
-path-exclude=/usr/share/info/*
-'
-# The Wine prefix, made once by booting the new system: the guest runs a
+  # The Wine prefix, made once by booting the new system: the guest runs a
   # job from a folder shared with it.
   mkdir -p "$work/job"
   printf '%s' "$prefix_job" >"$work/job/wineboot"

@@ -49,15 +49,14 @@ listed=${VANDREL_IMPORT_LIST:-$here/windows_imports.txt}
 # dword FILE OFFSET: the unsigned 32-bit little-endian number there.
 dword() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 # pe_format FILE: pei-i386 or pei-x86-64, as objdump names them, from the PE
-# header's machine field; nothing for any other file. Read here rather than
-# by the machine's own objdump, which knows no PE format on every machine.
+# signature and machine field; nothing for any other file. Read here: not
+# every machine's own objdump knows PE (the emulated i386 system's has none).
 pe_format() {
-  local at
   [ "$(od -An -tx1 -N2 "$1" 2>/dev/null | tr -d ' ')" = 4d5a ] || return 0
-  at=$(dword "$1" 60)
-  [ "$(od -An -tx1 -j "$at" -N6 "$1" | tr -d ' ')" = 504500004c01 ] && echo pei-i386
-  [ "$(od -An -tx1 -j "$at" -N6 "$1" | tr -d ' ')" = 504500006486 ] && echo pei-x86-64
-  return 0
+  case $(od -An -tx1 -j "$(dword "$1" 60)" -N6 "$1" | tr -d ' ') in
+    504500004c01) echo pei-i386 ;;
+    504500006486) echo pei-x86-64 ;;
+  esac
 }
 
 case "$(pe_format "$build")" in
