@@ -34,7 +34,10 @@ cmake --preset i386 >/dev/null && cmake --build --preset i386 --target render_fr
 
 if [ $built = 0 ]; then
   say "the e2e tests that need no Wine, here"
-  ctest --preset mingw -L e2e -LE wine "$@"
+  # The zip whatever the filter: the guest's tests unpack it and do not make
+  # it again, and a filter such as -R fault_e2e leaves package_zip out.
+  ctest --preset mingw -R '^package_zip$'
+  ctest --preset mingw -L e2e -LE wine -E '^package_zip$' "$@"
 fi
 
 t=$(date +%s)

@@ -135,10 +135,7 @@ send() { ask send "$1" "$2" Vandrel; }
 WM_QUERYNEWPALETTE=0x030F WM_PALETTECHANGED=0x0311
 
 # The About dialog's control texts, once it has filled them in.
-about_texts() {
-  log_wait "gluErrorString(" 20 && sleep 0.5
-  about=$(ask controls About OpenGL)
-}
+about_texts() { about=$(about_controls); }
 text_of() { echo "$about" | awk -v id="$1" '$1 == "control" && $2 == id' | cut -d' ' -f9-; }
 all_empty() { local id; for id in "$@"; do [ -z "$(text_of "$id")" ] || return 1; done; }
 none_empty() { local id; for id in "$@"; do [ -n "$(text_of "$id")" ] || return 1; done; }

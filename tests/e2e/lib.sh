@@ -105,14 +105,15 @@ about_closed() {
   return 1
 }
 
-# about_controls: the About dialog's controls, once it has filled them in
-# (the window can be found before its texts are set): its first error line
-# is written last. Up to 60 s, which an emulated machine may need.
+# about_controls: the About dialog's controls, once it is shown. The window
+# can be found while its controls are still being made and filled in, and a
+# read then mixes old and new; a modal dialog is shown only after that. Up to
+# 60 s, which an emulated machine may need.
 about_controls() {
   local controls
   for _ in $(seq 600); do
     controls=$(ask controls About OpenGL)
-    [ -n "$(echo "$controls" | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-)" ] && break
+    echo "$controls" | grep -qx 'visible 1' && break
     sleep 0.1
   done
   printf '%s\n' "$controls"

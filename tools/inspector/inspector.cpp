@@ -16,7 +16,8 @@
 //                              hidden window of the inspector's own
 //   move X Y TITLE          -> moves the window's top-left corner to (X, Y)
 //   ping TITLE              -> "ms N": round trip of a message through its queue
-//   controls TITLE          -> one line per child: "control ID CLASS STYLE L T R B TEXT"
+//   controls TITLE          -> "visible 0|1", "client L T R B", then one line per child:
+//                              "control ID CLASS STYLE L T R B TEXT"
 //   template ID FILE        -> the dialog template of resource ID in FILE, decoded
 //   resources FILE          -> one line per resource in FILE: "resource TYPE NAME LANGUAGE",
 //                              numbers for integer identifiers
@@ -341,6 +342,10 @@ static void run(const std::string& line)
         std::printf(answered ? "ms %lu\n" : "timeout %lu\n", GetTickCount() - start);
     } else if (verb == "controls") {
         HWND window = findTitle(rest);
+        // A modal dialog is shown only once WM_INITDIALOG has returned, so
+        // "visible 1" says the children below are all made and filled in.
+        // It is asked first: the dialog's thread runs on while they are read.
+        std::printf("visible %d\n", window && IsWindowVisible(window) ? 1 : 0);
         RECT client = {};
         GetClientRect(window, &client);
         MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
