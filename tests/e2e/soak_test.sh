@@ -24,9 +24,12 @@ resizes=$((100 / scale)); [ $resizes -ge 6 ] || resizes=6
 # heap may keep about one set of them at the largest size, the 1024 x 768
 # screen's (front and back colour, depth: 12 bytes a pixel, 9 MB). A lost
 # texture per About opening (192 KB and more) or per resize shows above that.
-# The keys' margin counts from the end of the first batch: what the first
-# keys and the dialog's first opening make once (Wine's and Mesa's own
-# caches) came to anything from 0 to 3 MB on an emulated machine.
+# The keys' margin counts from the end of the first batch to the end of the
+# last: what the first keys and the dialog's first opening make once (Wine's
+# and Mesa's own caches) came to anything from 0 to 3 MB on an emulated
+# machine, and so did a step after the batches, in the picture checks that
+# follow them, with every batch's figure the same. The whole run's check
+# below still counts both.
 keys_margin=$((1024 * 1024))
 resize_margin=$((1024 * 768 * 12))
 
@@ -68,7 +71,7 @@ echo "# $((batches * keys_per_batch)) key-down messages in $batches batches, eac
 angle_x=0 angle_y=0
 others=abcdefghijklmnopqrstuwxyz0123456789  # no "v": it stands for Down
 RANDOM=$seed
-openings=0 closings=0 keys_posted=0 batch_memory= memory_warm=0
+openings=0 closings=0 keys_posted=0 batch_memory= memory_warm=0 memory_keys=0
 for ((b = 0; b < batches; b++)); do
   sequence=
   for ((k = 0; k < keys_per_batch; k++)); do
@@ -96,7 +99,8 @@ for ((b = 0; b < batches; b++)); do
     check "part way, the window matches a native render at ($angle_x, $angle_y)" matches_native middle "$run" "$angle_x" "$angle_y"
     memory_warm=$(private_bytes)
   fi
-  batch_memory+=" $(private_bytes)"
+  memory_keys=$(private_bytes)
+  batch_memory+=" $memory_keys"
 done
 echo "    private bytes after each batch:$batch_memory"
 echo "    keys posted: $keys_posted, About opened $openings and closed $closings times"
@@ -117,8 +121,7 @@ shot "$WORK/turned-back.png" Vandrel
 check "after ${#back} matching turns the picture is the start picture again" \
   test "$(differing "$WORK/start.png" "$WORK/turned-back.png")" -eq 0
 
-memory_keys=$(private_bytes)
-echo "    private bytes after the keys and About openings: $memory_keys"
+echo "    private bytes after the matching turns: $(private_bytes)"
 echo "# $resizes resizes with minimize, restore and maximize"
 minimized_zero=0
 for ((i = 0; i < resizes; i++)); do
