@@ -70,12 +70,8 @@ for arch in "${foreign[@]}"; do
     "${as_root[@]}" dpkg --add-architecture "$arch"
   fi
 done
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q
-# Others may be installing on the same machine: wait for dpkg's lock.
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
-# The posix threading model is the one the static C++ runtime is built for.
-if command -v update-alternatives >/dev/null; then
-  update-alternatives --set i686-w64-mingw32-g++ /usr/bin/i686-w64-mingw32-g++-posix >/dev/null 2>&1 || true
-  update-alternatives --set i686-w64-mingw32-gcc /usr/bin/i686-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
-fi
+# No questions: set in apt's own environment, which sudo would otherwise
+# clear. Others may be installing on the same machine: wait for dpkg's lock.
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
+"${apt[@]}" update -q
+"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -19,7 +19,9 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 WORK=${WORK:-$(mktemp -d)}
 . "$here/checks.sh"
-cc=i686-w64-mingw32-g++
+# The threading model the product is built with (cmake/mingw-common.cmake),
+# named outright: the bare name follows whichever alternative is set.
+cc=i686-w64-mingw32-g++-posix
 
 cat >"$WORK/program.cpp" <<'EOF'
 #include <windows.h>
