@@ -6,19 +6,31 @@
 # Used where this machine's kernel runs no 32-bit code, so the i686 Windows
 # program can still be run under 32-bit Wine (scripts/test-i686-emulated.sh).
 #   scripts/i386-system.sh build [--rebuild]   make it unless cached
-#   scripts/i386-system.sh dir                 print the cached system's folder
-#   scripts/i386-system.sh boot snapshot|write SHARE JOB [SMP]
+#   scripts/i386-system.sh dir | key           print the system's folder, or its key
+#   scripts/i386-system.sh can-run             exit 0 when it is cached or can be made
+#                                              here, else say why and exit 1
+#   scripts/i386-system.sh clean [--all]       remove every system but this key's
+#                                              (--all: every system and the downloads)
+#   scripts/i386-system.sh boot snapshot|write SHARE OUT JOB [SMP]
 #       boot it (snapshot leaves the cached disk as it is; write changes it),
-#       with the host's folder SHARE at the same path in the guest (9p); the
-#       guest runs the executable JOB, a path inside SHARE, with its output
-#       in JOB.log and "EXIT START END" (guest seconds) in JOB.status, then
-#       powers off. Exits with JOB's exit status.
-# Cache: $VANDREL_I386_CACHE, default ~/.cache/vandrel-i386 ($XDG_CACHE_HOME),
-# one folder per key; the key is a hash of the package list and of the files
-# this script puts in the system, so changing either makes a new one. Making
-# it needs root, the network to the host's Debian mirror, debootstrap and
-# qemu-user-static (the second stage runs under qemu-i386 in a private user
-# namespace, with binfmt_misc mounted there only), then qemu-system-i386.
+#       with the host's folder SHARE read-only at the same path in the guest
+#       (9p) and the empty folder OUT writable at $VANDREL_OUT; the guest runs
+#       the executable JOB, a path inside SHARE, with its output in OUT/job.log
+#       and "RUN EXIT START END" (this boot's id, guest seconds) in OUT/status,
+#       then powers off. The console is in OUT/console.log. Exits with JOB's
+#       exit status, or 2 with the reason when the guest gives none: a guest
+#       still running after $VANDREL_I386_TIMEOUT seconds (default 3600) is
+#       stopped. $VANDREL_I386_APPEND: more kernel parameters.
+# Cache: $VANDREL_I386_CACHE, default ~/.cache/vandrel-i386 ($XDG_CACHE_HOME):
+# one folder per key, a hash of everything that makes the system (packages,
+# files put in it, the maker's own code), so changing any makes a new one; the
+# two most recently used are kept. Each is a 6 GB sparse disk with about
+# 2.7 GB used, with its kernel and initrd; the downloaded packages (about
+# 420 MB, in debs/) are kept for the next one. Making it needs root, a kernel
+# that mounts binfmt_misc in a user namespace (Linux 6.7 on), the network to
+# the host's Debian mirror, debootstrap and qemu-user-static (the second stage
+# runs under qemu-i386 in a private user namespace, with binfmt_misc mounted
+# there only), then qemu-system-i386. Booting a made system needs no root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -32,9 +44,14 @@ packages=(
   binutils-mingw-w64-i686 gcc-mingw-w64-i686
 )
 
-# The guest's init: mounts what a system needs and the shared folder named on
-# the kernel's command line, runs the job there, records its exit status
-# beside it and powers off. No service manager: nothing else runs.
+# The guest's init: mounts what a system needs, the host's folder named on
+# the kernel's command line read-only, and a second, writable folder for
+# what the job leaves (shared in QEMU's mapped mode: the guest's owners and
+# modes are kept as attributes, so nothing it makes there is setuid or a
+# device on the host). It runs the job, records the run's id and the job's
+# exit status there and powers off. No service manager: nothing else runs.
+# Should init itself end (it cannot start, say), the kernel panics, and
+# panic=1 with QEMU's -no-reboot ends the machine.
 guest_init='#!/bin/bash
 mountpoint -q /proc || mount -t proc proc /proc
 mountpoint -q /sys || mount -t sysfs sysfs /sys
@@ -48,20 +65,25 @@ mount -o remount,rw /
 hostname vandrel-i386
 ip link set lo up 2>/dev/null || ifconfig lo up 2>/dev/null
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb
-job=$(sed -n "s/.*vandrel\.job=\([^ ]*\).*/\1/p" /proc/cmdline)
-share=$(sed -n "s/.*vandrel\.share=\([^ ]*\).*/\1/p" /proc/cmdline)
+arg() { sed -n "s/.*vandrel\.$1=\([^ ]*\).*/\1/p" /proc/cmdline; }
+job=$(arg job) share=$(arg share) run=$(arg run)
+export VANDREL_OUT=/run/vandrel-out
 modprobe 9pnet_virtio
-mkdir -p "$share"
+mkdir -p "$share" "$VANDREL_OUT"
 # cache=mmap: Wine maps programs from their files, which 9p only allows so.
-if mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=mmap share "$share"; then
-  echo "vandrel-i386: running $job"
-  start=$(cut -d" " -f1 /proc/uptime)
-  "$job" </dev/null 2>&1 | tee "$job.log"
-  rc=${PIPESTATUS[0]}
-  echo "$rc $start $(cut -d" " -f1 /proc/uptime)" >"$job.status"
-  umount "$share"
-else
+if ! mount -t 9p -o ro,trans=virtio,version=9p2000.L,msize=262144,cache=mmap share "$share"; then
   echo "vandrel-i386: cannot mount the shared folder $share"
+elif ! mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 out "$VANDREL_OUT"; then
+  echo "vandrel-i386: cannot mount the folder for results"
+else
+  echo "vandrel-i386: running $job (run $run)"
+  start=$(cut -d" " -f1 /proc/uptime)
+  "$job" </dev/null 2>&1 | tee "$VANDREL_OUT/job.log"
+  rc=${PIPESTATUS[0]}
+  echo "$run $rc $start $(cut -d" " -f1 /proc/uptime)" >"$VANDREL_OUT/status.new" &&
+    mv "$VANDREL_OUT/status.new" "$VANDREL_OUT/status"
+  sync
+  umount "$VANDREL_OUT" "$share"
 fi
 sync
 mount -o remount,ro / 2>/dev/null
@@ -99,46 +121,27 @@ virtio_blk
 ext4
 '
 
+# What the system is made from, named once here: the maker below uses them,
+# and the key covers them.
+suite=bookworm variant=minbase components=main disk_size=6G
+hostname=vandrel-i386
+fstab='/dev/vda / ext4 rw 0 1
+'
+# Systems kept, the most recently used first: two let two branches that make
+# different systems take turns without remaking one each time.
+keep=2
+
 cache=${VANDREL_I386_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vandrel-i386}
-key=$(printf '%s\n' "${packages[@]}" "$guest_init" "$initrd_modules" "$dpkg_options" "$prefix_job" | sha256sum | cut -c1-12)
-dir=$cache/bookworm-i386-$key
 work=
 
 log() { printf '[i386-system] %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 2; }
 since() { echo $(( $(date +%s) - $1 ))s; }
 
-# The host's Debian mirror, as apt sees it.
+# The host's Debian mirror, as apt sees it: the first plain suite's (not
+# -updates or -security), whatever the host's own release is.
 mirror() {
-  apt-cache policy 2>/dev/null | awk '$3 == "bookworm/main" && $2 ~ /^https?:/ { print $2; exit }'
-}
-
-# The qemu-system-i386 command line (TCG: there is no KVM where this is
-# needed). QEMU 7.2's TCG mishandles SMAP/SMEP on the iret back to a Windows
-# program, which then oopses: both are turned off.
-boot_cmd() {
-  local mode=$1 share=$2 job=$3 smp=${4:-1} drive accel=tcg
-  drive="file=$dir/disk.img,if=virtio,format=raw,cache=unsafe"
-  [ "$mode" = snapshot ] && drive+=",snapshot=on"
-  [ "$smp" -gt 1 ] && accel=tcg,thread=multi
-  qemu=(qemu-system-i386 -machine pc -accel "$accel" -cpu max,-smap,-smep -smp "$smp" -m 2047
-    -nographic -no-reboot -nic none -kernel "$dir/vmlinuz" -initrd "$dir/initrd.img"
-    -drive "$drive"
-    -virtfs "local,path=$share,mount_tag=share,security_model=passthrough,id=share"
-    -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 init=/usr/local/sbin/vandrel-init vandrel.share=$share vandrel.job=$job")
-}
-
-cmd_boot() {
-  [ $# -ge 3 ] || die "usage: boot snapshot|write SHARE JOB [SMP]"
-  case $2$3 in *[[:space:],]*) die "the shared folder and the job's path must hold no space or comma" ;; esac
-  case $3 in "$2"/*) ;; *) die "the job $3 is not inside the shared folder $2" ;; esac
-  [ -f "$dir/disk.img" ] || die "no system at $dir: run scripts/i386-system.sh build"
-  command -v qemu-system-i386 >/dev/null || die "qemu-system-i386 missing: apt-get install qemu-system-x86"
-  boot_cmd "$@"
-  rm -f "$3.status" "$3.log"
-  "${qemu[@]}" </dev/null
-  [ -f "$3.status" ] || die "the guest ended without the job's exit status"
-  return "$(cut -d' ' -f1 "$3.status")"
+  apt-cache policy 2>/dev/null | awk '$3 ~ /^[a-z]+\/main$/ && $2 ~ /^https?:/ { print $2; exit }'
 }
 
 # The second stage of debootstrap, and whatever else runs inside the new root,
@@ -169,28 +172,16 @@ in_root() {
   return $rc
 }
 
-cmd_build() {
-  [ "$(id -u)" = 0 ] || die "must run as root"
-  if [ -f "$dir/disk.img" ] && [ "${1:-}" != --rebuild ]; then log "cached: $dir"; return 0; fi
-  local t0 t rootfs m
-  for tool in debootstrap qemu-i386-static mke2fs qemu-system-i386; do
-    command -v $tool >/dev/null || die "$tool missing (apt-get install debootstrap qemu-user-static e2fsprogs qemu-system-x86)"
-  done
-  m=$(mirror); [ -n "$m" ] || die "no bookworm mirror in the host's apt configuration"
-  mkdir -p "$cache"
-  exec 9>"$cache/.lock"; flock 9
-  # Another run may have made it while this one waited for the lock.
-  if [ -f "$dir/disk.img" ] && [ "${1:-}" != --rebuild ]; then log "cached: $dir"; return 0; fi
-  t0=$(date +%s)
-  work=$(mktemp -d "$cache/make.XXXXXX")
-  trap '[ -z "$work" ] || rm -rf --one-file-system "$work"' EXIT
-  rootfs=$work/root
+# Makes the system in the folder $1/out from the packages downloaded to
+# $cache/debs, working in $1.
+make_system() {
+  local w=$1 m=$2 rootfs=$1/root t
   log "debootstrap, first stage: Debian 12 i386 with ${#packages[@]} packages from $m (downloads kept in $cache/debs)"
   t=$(date +%s)
   mkdir -p "$cache/debs"
-  debootstrap --foreign --arch=i386 --variant=minbase --components=main --cache-dir="$cache/debs" \
-    --include="$(IFS=,; echo "${packages[*]}")" bookworm "$rootfs" "$m" >"$work/first.log" 2>&1 ||
-    { tail -n 20 "$work/first.log" >&2; die "first stage failed"; }
+  debootstrap --foreign --arch=i386 --variant="$variant" --components="$components" --cache-dir="$cache/debs" \
+    --include="$(IFS=,; echo "${packages[*]}")" "$suite" "$rootfs" "$m" >"$w/first.log" 2>&1 ||
+    { tail -n 20 "$w/first.log" >&2; die "first stage failed"; }
   log "first stage: $(since "$t")"
   # Written before the second stage, so that the kernel's own initrd is
   # already made with the short module list.
@@ -202,44 +193,187 @@ cmd_build() {
   t=$(date +%s)
   # (As in a container: debootstrap then makes no device node in a namespace
   # that may not.)
-  in_root "$rootfs" /usr/bin/env container=lxc /debootstrap/debootstrap --second-stage >"$work/second.log" 2>&1 ||
-    { tail -n 30 "$work/second.log" >&2; tail -n 30 "$rootfs/debootstrap/debootstrap.log" >&2; die "second stage failed"; }
+  in_root "$rootfs" /usr/bin/env container=lxc /debootstrap/debootstrap --second-stage >"$w/second.log" 2>&1 ||
+    { tail -n 30 "$w/second.log" >&2; tail -n 30 "$rootfs/debootstrap/debootstrap.log" >&2; die "second stage failed"; }
   log "second stage (under qemu-i386): $(since "$t")"
   printf '%s' "$guest_init" >"$rootfs/usr/local/sbin/vandrel-init"
   chmod 755 "$rootfs/usr/local/sbin/vandrel-init"
-  printf '/dev/vda / ext4 rw 0 1\n' >"$rootfs/etc/fstab"
-  echo vandrel-i386 >"$rootfs/etc/hostname"
+  printf '%s' "$fstab" >"$rootfs/etc/fstab"
+  echo "$hostname" >"$rootfs/etc/hostname"
   rm -rf "$rootfs"/var/cache/apt/archives/*.deb "$rootfs"/var/lib/apt/lists/*
-  mkdir -p "$work/out"
-  cp -L "$rootfs/vmlinuz" "$work/out/vmlinuz"
-  cp -L "$rootfs/initrd.img" "$work/out/initrd.img"
+  mkdir -p "$w/out"
+  # Readable by anyone who may boot it: the kernel is 0600 in the system.
+  install -m 644 "$(readlink -f "$rootfs/vmlinuz")" "$w/out/vmlinuz"
+  install -m 644 "$(readlink -f "$rootfs/initrd.img")" "$w/out/initrd.img"
   t=$(date +%s)
-  mke2fs -q -t ext4 -L vandrel -d "$rootfs" "$work/out/disk.img" 6G
+  mke2fs -q -t ext4 -L vandrel -d "$rootfs" "$w/out/disk.img" "$disk_size"
   log "disk image (mke2fs -d): $(since "$t")"
   rm -rf --one-file-system "$rootfs"
 
   # The Wine prefix, made once by booting the new system: the guest runs a
   # job from a folder shared with it.
-  mkdir -p "$work/job"
-  printf '%s' "$prefix_job" >"$work/job/wineboot"
-  chmod 755 "$work/job/wineboot"
-  local saved_dir=$dir
-  dir=$work/out
+  mkdir -p "$w/job" "$w/job-out"
+  printf '%s' "$prefix_job" >"$w/job/wineboot"
+  chmod 755 "$w/job/wineboot"
   t=$(date +%s)
-  cmd_boot write "$work/job" "$work/job/wineboot" || { cat "$work/job/wineboot.log" >&2 || true; die "wineboot in the guest failed"; }
-  log "first boot with wineboot: $(since "$t") ($(grep -h 'wineboot -i:' "$work/job/wineboot.log"))"
-  dir=$saved_dir
-  rm -rf "$dir"
+  VANDREL_I386_TIMEOUT=${VANDREL_I386_PREFIX_TIMEOUT:-1800} \
+    boot_system "$w/out" write "$w/job" "$w/job-out" "$w/job/wineboot" ||
+    { cat "$w/job-out/job.log" >&2 || true; die "wineboot in the guest failed"; }
+  log "first boot with wineboot: $(since "$t") ($(grep -h 'wineboot -i:' "$w/job-out/job.log"))"
+  printf '%s\n' "${packages[@]}" >"$w/out/packages"
+}
+
+# The key: a hash of everything that decides what the system holds, the
+# maker's own code included (as bash prints it, so a comment changes
+# nothing); not of how a made system is booted.
+key() {
+  { printf '%s\n' "${packages[@]}"
+    printf '%s\n' "$guest_init" "$initrd_modules" "$dpkg_options" "$prefix_job" "$prefix" \
+      "$suite" "$variant" "$components" "$disk_size" "$hostname" "$fstab"
+    declare -f make_system in_root
+  } | sha256sum | cut -c1-12
+}
+dir=$cache/$suite-i386-$(key)
+
+# The qemu-system-i386 command line (TCG: there is no KVM where this is
+# needed). QEMU 7.2's TCG mishandles SMAP/SMEP on the iret back to a Windows
+# program, which then oopses: both are turned off. A full or failing host
+# disk is reported to the guest (which fails its job) rather than pausing it
+# for good; a panic powers off.
+boot_cmd() {
+  local sys=$1 mode=$2 share=$3 out=$4 job=$5 smp=${6:-1} run=$7 drive accel=tcg
+  drive="file=$sys/disk.img,if=virtio,format=raw,cache=unsafe,werror=report,rerror=report"
+  [ "$mode" = snapshot ] && drive+=",snapshot=on"
+  [ "$smp" -gt 1 ] && accel=tcg,thread=multi
+  qemu=(qemu-system-i386 -machine pc -accel "$accel" -cpu max,-smap,-smep -smp "$smp" -m 2047
+    -nographic -no-reboot -nic none -kernel "$sys/vmlinuz" -initrd "$sys/initrd.img"
+    -drive "$drive"
+    -virtfs "local,path=$share,mount_tag=share,security_model=passthrough,readonly=on,id=share"
+    -virtfs "local,path=$out,mount_tag=out,security_model=mapped-xattr,id=out"
+    -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=1 init=/usr/local/sbin/vandrel-init vandrel.share=$share vandrel.job=$job vandrel.run=$run ${VANDREL_I386_APPEND:-}")
+}
+
+# Boots the system in folder $1; see boot below. The console goes to the
+# output and to OUT/console.log.
+boot_system() {
+  local sys=$1 mode=$2 share=$3 out=$4 job=$5 smp=${6:-1} run limit=${VANDREL_I386_TIMEOUT:-3600} rc=0 got
+  case $share$out$job in *[[:space:],]*) die "the folders and the job's path must hold no space or comma" ;; esac
+  case $job in "$share"/*) ;; *) die "the job $job is not inside the shared folder $share" ;; esac
+  [ -d "$out" ] && [ -z "$(ls -A "$out")" ] || die "the folder for results $out must be an empty folder"
+  [ -r "$sys/disk.img" ] || die "no system at $sys: run scripts/i386-system.sh build"
+  command -v qemu-system-i386 >/dev/null || die "qemu-system-i386 missing: apt-get install qemu-system-x86"
+  run=$(od -An -N8 -tx8 /dev/urandom | tr -d ' ')
+  boot_cmd "$sys" "$mode" "$share" "$out" "$job" "$smp" "$run"
+  # --foreground: qemu stays in this process group, which a caller may stop.
+  timeout --foreground -k 20 "$limit" "${qemu[@]}" </dev/null | tee "$out/console.log" || rc=${PIPESTATUS[0]}
+  if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+    die "the guest did not power off within ${limit}s (VANDREL_I386_TIMEOUT) and was stopped"
+  elif [ "$rc" != 0 ]; then
+    die "qemu-system-i386 failed (exit status $rc)"
+  fi
+  if [ ! -f "$out/status" ]; then
+    got=$(grep -m1 -a -E 'Kernel panic|cannot mount|I/O error' "$out/console.log" || true)
+    die "the guest ended without the job's exit status${got:+: $got}"
+  fi
+  read -r got rc _ <"$out/status"
+  [ "$got" = "$run" ] || die "the job's status is not this run's (run $got, not $run)"
+  return "$rc"
+}
+
+# Makes the system unless cached, under the cache's lock.
+cmd_build() {
+  local rebuild=${1:-} t0 m
+  if [ -f "$dir/disk.img" ] && [ "$rebuild" != --rebuild ]; then touch "$dir"; log "cached: $dir"; return 0; fi
+  local why; why=$(cmd_can_make) || die "$why"
+  m=$(mirror); [ -n "$m" ] || die "no Debian mirror in the host's apt configuration"
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"; flock 9
+  # Another run may have made it while this one waited for the lock.
+  if [ -f "$dir/disk.img" ] && [ "$rebuild" != --rebuild ]; then touch "$dir"; log "cached: $dir"; return 0; fi
+  # Holding the lock, any folder of a maker is a dead maker's.
+  remove_leftovers
+  t0=$(date +%s)
+  work=$(mktemp -d "$cache/make.XXXXXX")
+  trap '[ -z "$work" ] || rm -rf --one-file-system "$work"' EXIT
+  make_system "$work" "$m"
+  sync -f "$work/out/disk.img"
+  rm -rf --one-file-system "$dir"
   mv "$work/out" "$dir"
-  printf '%s\n' "${packages[@]}" >"$dir/packages"
-  # Systems of earlier keys are 2.7 GB each and no longer used by this script.
-  find "$cache" -maxdepth 1 -name 'bookworm-i386-*' ! -path "$dir" -exec rm -rf --one-file-system {} +
+  sync -f "$cache"
+  prune "$keep"
   log "system ready at $dir ($(du -sh --apparent-size "$dir/disk.img" | cut -f1) disk, $(du -sh "$dir/disk.img" | cut -f1) used); made in $(since "$t0")"
+}
+
+remove_leftovers() {
+  local d
+  for d in "$cache"/make.*; do
+    [ -d "$d" ] || continue
+    log "removing a dead maker's leftovers: $d ($(du -sh "$d" | cut -f1))"
+    rm -rf --one-file-system "$d"
+  done
+}
+
+# Keeps the $1 most recently used systems, this key's always among them.
+prune() {
+  local n=0 d
+  for d in $(ls -1td "$cache"/*-i386-* 2>/dev/null); do
+    [ "$d" = "$dir" ] && continue
+    n=$((n + 1))
+    [ "$n" -lt "$1" ] && continue
+    log "removing an older system: $d ($(du -sh "$d" | cut -f1))"
+    rm -rf --one-file-system "$d"
+  done
+}
+
+# Says why this machine cannot make the system, or nothing when it can.
+cmd_can_make() {
+  local tool
+  [ "$(id -u)" = 0 ] || { echo "making the emulated i386 system needs root (its second stage maps 65536 user ids)"; return 1; }
+  for tool in debootstrap qemu-i386-static mke2fs qemu-system-i386; do
+    command -v $tool >/dev/null ||
+      { echo "$tool missing (apt-get install debootstrap qemu-user-static e2fsprogs qemu-system-x86)"; return 1; }
+  done
+  unshare --user true 2>/dev/null ||
+    { echo "this system may make no user namespace (a chroot, say), which making the emulated i386 system needs"; return 1; }
+  # Linux 6.7 and later mount binfmt_misc inside a user namespace; before,
+  # the second stage would fail after the whole download.
+  unshare --user --map-root-user --mount sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc' 2>/dev/null ||
+    { echo "this kernel ($(uname -r)) mounts no binfmt_misc in a user namespace (Linux 6.7 and later do), which making the emulated i386 system needs"; return 1; }
+}
+
+# Says why the family cannot run here, or nothing when it can: the system
+# cached and readable, or makeable.
+cmd_can_run() {
+  [ -r "$dir/disk.img" ] && [ -r "$dir/vmlinuz" ] && return 0
+  cmd_can_make
+}
+
+cmd_clean() {
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"
+  flock -n 9 || die "the system is being made or cleaned (lock $cache/.lock held)"
+  remove_leftovers
+  if [ "${1:-}" = --all ]; then
+    log "removing every system and the downloaded packages ($(du -sh "$cache" | cut -f1))"
+    find "$cache" -mindepth 1 -maxdepth 1 ! -name .lock -exec rm -rf --one-file-system {} +
+  else
+    prune 1
+  fi
+  log "left: $(du -sh "$cache" | cut -f1) in $cache"
+}
+
+cmd_boot() {
+  [ $# -ge 4 ] || die "usage: boot snapshot|write SHARE OUT JOB [SMP]"
+  touch "$dir" 2>/dev/null || true
+  boot_system "$dir" "$@"
 }
 
 case ${1:-} in
   build) shift; cmd_build "$@" ;;
   dir) echo "$dir" ;;
+  key) key ;;
+  can-run) cmd_can_run ;;
+  clean) shift; cmd_clean "$@" ;;
   boot) shift; cmd_boot "$@" ;;
   *) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0" >&2; exit 2 ;;
 esac

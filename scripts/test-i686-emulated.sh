@@ -7,11 +7,13 @@
 #   scripts/test-i686-emulated.sh [--built] [CTEST ARGS...]    e.g. -R viewer_e2e
 # --built: scripts/test.sh has installed, built and run the host's part
 # already; only the guest's run is left.
-# The clone is shared with the guest at its own path (9p), so the tests
-# write where they do on any machine: each test's output in
-# build/mingw/Testing/Temporary/LastTest.log, the pictures a failing test
-# keeps under build/mingw/tests/e2e/NAME; the guest's whole output in
-# build/emulated/job.log. Exits with the tests' exit status.
+# The clone is shared read-only with the guest at its own path (9p); what the
+# guest brings back lands where the tests put it on any machine: each test's
+# output in build/mingw/Testing/Temporary/LastTest.log, the pictures a
+# failing test keeps under build/mingw/tests/e2e/NAME; the guest's whole
+# output in build/emulated/job.log. Exits with the tests' exit status, or
+# non-zero when no test matches, the guest gives no status, or a result did
+# not come back.
 # VANDREL_I386_SMP: the guest's processors (default 2: Wine, its server, X and
 # the test share them; about a quarter faster than 1 on 2 cores).
 set -euo pipefail
@@ -32,38 +34,54 @@ if [ $built = 0 ]; then
 fi
 cmake --preset i386 >/dev/null && cmake --build --preset i386 --target render_frame >/dev/null
 
+# An empty selection is an error, found here before the guest boots (the
+# guest's CTest would say so too, after a minute and more).
+selected=$( (ctest --preset mingw -L wine -N "$@" 2>/dev/null || true) | sed -n 's/^Total Tests: //p')
+[ "${selected:-0}" -gt 0 ] || { say "error: no Wine test of the mingw preset matches: $*"; exit 8; }
+
 if [ $built = 0 ]; then
   say "the e2e tests that need no Wine, here"
   # The zip whatever the filter: the guest's tests unpack it and do not make
   # it again, and a filter such as -R fault_e2e leaves package_zip out.
   ctest --preset mingw -R '^package_zip$'
-  ctest --preset mingw -L e2e -LE wine -E '^package_zip$' "$@"
+  # (Nothing of these may match the filter, which picks Wine tests.)
+  ctest --preset mingw -L e2e -LE wine -E '^package_zip$' --no-tests=ignore "$@"
 fi
 
-t=$(date +%s)
 scripts/i386-system.sh build
-made=$(( $(date +%s) - t ))
 
+# The guest sees the clone read-only; what it brings back it writes to
+# build/emulated/out, emptied first, so nothing of an earlier run can pass
+# for this one's. Each step of the job is checked: a result that did not
+# come back fails the run whatever the tests said.
 job_dir=$root/build/emulated
-mkdir -p "$job_dir"
+out=$job_dir/out
+rm -rf "$out" "$job_dir/LastTest.log" "$job_dir/job.log" build/mingw/Testing/Temporary/LastTest*.log
+mkdir -p "$out"
 cat >"$job_dir/job" <<EOF
 #!/bin/bash
-# Runs in the guest, in this clone shared at the same path.
+# Runs in the guest, in this clone shared read-only at the same path.
+set -euo pipefail
+trap 'echo "job: failed at line \$LINENO: \$BASH_COMMAND" >&2' ERR
 cd '$root'
 # The guest's own native tools: render_frame built for i386.
 mount --bind build/i386/tools build/native/tools
 export VANDREL_WINEARCH=win32 VANDREL_WINEPREFIX=/var/lib/vandrel/wineprefix
-# The build tree on the guest's own disk at the same path: programs mapped
-# from 9p by Wine get pages of zeros past the first (a GoogleTest program
-# faults at start), the same bytes copied run.
-mkdir -p /var/tmp/mingw && cp -a build/mingw/. /var/tmp/mingw/ && mount --bind /var/tmp/mingw build/mingw
-scripts/with-wine.sh ctest --preset mingw -L wine -FS package_zip $(printf '%q ' "$@")
-rc=\$?
+# The build tree on the guest's own disk at the same path: the tests write
+# there, and programs mapped from 9p by Wine get pages of zeros past the
+# first (a GoogleTest program faults at start), the same bytes copied run.
+mkdir -p /var/tmp/mingw
+cp -a build/mingw/. /var/tmp/mingw/
+mount --bind /var/tmp/mingw build/mingw
+rc=0
+scripts/with-wine.sh ctest --preset mingw -L wine -FS package_zip $(printf '%q ' "$@") || rc=\$?
 umount build/mingw build/native/tools
 # Back to the host: CTest's record, and each test's folder with the pictures
 # a failing test keeps (Wine prefixes aside).
-cp -a /var/tmp/mingw/Testing/. build/mingw/Testing/
-(cd /var/tmp/mingw && find tests -path '*/prefix' -prune -o -newer /var/lib/vandrel -type f -print | cpio -pdm --quiet '$root/build/mingw' 2>/dev/null)
+mkdir -p "\$VANDREL_OUT/mingw"
+cp -R /var/tmp/mingw/Testing "\$VANDREL_OUT/mingw/"
+cd /var/tmp/mingw
+find tests -path '*/prefix' -prune -o -newer /var/lib/vandrel -type f -print | cpio -pdm --quiet "\$VANDREL_OUT/mingw"
 exit \$rc
 EOF
 chmod 755 "$job_dir/job"
@@ -71,8 +89,18 @@ chmod 755 "$job_dir/job"
 say "booting the i386 system (qemu-system-i386, TCG, -smp $smp); the tests' output follows"
 t=$(date +%s)
 rc=0
-scripts/i386-system.sh boot snapshot "$root" "$job_dir/job" "$smp" || rc=$?
-read -r _ start end <"$job_dir/job.status" || true
-say "exit status $rc; $(( $(date +%s) - t ))s in all (image: ${made}s), the job ${start:-?}..${end:-?}s of guest uptime"
-cp -f build/mingw/Testing/Temporary/LastTest.log "$job_dir/LastTest.log" 2>/dev/null || true
+scripts/i386-system.sh boot snapshot "$root" "$out" "$job_dir/job" "$smp" || rc=$?
+if [ -f "$out/status" ]; then
+  read -r _ _ start end <"$out/status"
+  say "exit status $rc; $(( $(date +%s) - t ))s in all, the job ${start}..${end}s of guest uptime"
+fi
+cp "$out/job.log" "$job_dir/job.log" 2>/dev/null || true
+# What came back, to where the tests put it on any machine.
+if [ -f "$out/mingw/Testing/Temporary/LastTest.log" ]; then
+  cp -R "$out/mingw/." build/mingw/
+  cp "$out/mingw/Testing/Temporary/LastTest.log" "$job_dir/LastTest.log"
+else
+  say "error: the guest brought back no CTest record"
+  [ "$rc" != 0 ] || rc=1
+fi
 exit $rc

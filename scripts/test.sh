@@ -21,18 +21,26 @@ step() { printf '\n=== %s ===\n' "$*"; }
 # Making that system (once, cached) is mostly one processor's work for about
 # a quarter of an hour, so it runs meanwhile, at the lowest priority so that
 # the timed tests here keep their processors; its own group, stopped if this
-# script ends early. A chroot may make no user namespace, which making it
-# needs: then the family is skipped, and says so.
+# script ends early. Whether it can run here is asked now, so that a family
+# skipped is said at the start, not after half an hour.
 image_pid= image_skip=
 if [ "$windows" = mingw64 ]; then
   mkdir -p build/emulated
-  if [ -f "$(scripts/i386-system.sh dir)/disk.img" ] || unshare --user true 2>/dev/null; then
-    setsid nice -n 19 scripts/i386-system.sh build >build/emulated/image.log 2>&1 </dev/null &
+  if image_skip=$(scripts/i386-system.sh can-run); then
+    # setsid makes a new session, which the kernel's autogroup schedules as
+    # a group of its own at nice 0 against this one: nice alone would act
+    # only inside that group. The group's own nice is set too.
+    setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true
+      exec nice -n 19 scripts/i386-system.sh build' >build/emulated/image.log 2>&1 </dev/null &
     image_pid=$!
     trap '[ -z "$image_pid" ] || kill -TERM -- -"$image_pid" 2>/dev/null || true' EXIT
   else
-    image_skip="this system may make no user namespace (a chroot), which making the emulated i386 system needs"
+    echo "note: the i686 build's Windows tests in the emulated i386 system will be skipped: $image_skip"
   fi
+fi
+# The Debian packages' test in a pristine root needs root for its chroot.
+if [ "$(id -u)" != 0 ]; then
+  echo "note: deb_fresh_machine (the .deb in a pristine Debian root) will be skipped: its chroot needs root"
 fi
 
 step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display and under Weston with Xwayland, by Debian's tools and in a pristine Debian root)"
@@ -53,7 +61,7 @@ scripts/fuzz-long.sh 20000
 step "BMP reader tests at 32-bit width, the scene's arithmetic on the x87 unit against SSE2 (i386 Linux; qemu where the kernel runs no 32-bit code)"
 cmake -S tests/reader32 -B build/reader32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake" >/dev/null
 cmake --build build/reader32 -j2
-(cd build/reader32 && ctest --output-on-failure)
+(cd build/reader32 && ctest --output-on-failure --no-tests=error)
 # The scene's OpenGL calls on the x87 unit, whatever precision it was left
 # at: through OSMesa, and in the i386 viewer in a private X display.
 cmake --preset i386 >/dev/null
@@ -97,11 +105,14 @@ scripts/with-wine.sh ctest --preset "$windows"
 if [ "$windows" = mingw64 ]; then
   step "the i686 build's Windows tests under 32-bit Wine, in an emulated Debian i386 system (qemu-system-i386)"
   if [ -n "$image_skip" ]; then
-    echo "skipped: $image_skip; run scripts/test-i686-emulated.sh on a machine that can"
+    echo "skipped: $image_skip; scripts/test-i686-emulated.sh runs it on a machine that can"
   else
     wait "$image_pid" || { tail -n 40 build/emulated/image.log >&2; echo "making the i386 system failed" >&2; exit 1; }
     image_pid=
     grep -h '^\[i386-system\]' build/emulated/image.log || true
+    # Its boots end and say why, whatever the guest does; the clone is out
+    # of the guest's reach; nothing old passes for a result.
+    bash tests/emulated/system_test.sh "$root"
     scripts/test-i686-emulated.sh --built
   fi
 fi

@@ -64,7 +64,15 @@ trap cleanup EXIT INT TERM
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX (once)" >&2
-  "$VANDREL_WINE" wineboot -i >/dev/null 2>&1
+  # Quiet when it works; Wine's own reason when it does not (a prefix owned
+  # by another user, say).
+  boot_log=$(mktemp)
+  if ! "$VANDREL_WINE" wineboot -i >"$boot_log" 2>&1 </dev/null; then
+    cat "$boot_log" >&2; rm -f "$boot_log"
+    echo "Wine could not make the prefix $WINEPREFIX" >&2
+    exit 1
+  fi
+  rm -f "$boot_log"
   $wineserver -w
 fi
 # One persistent server for the whole run keeps later starts short. Wine's
