@@ -14,7 +14,7 @@ scripts/install-deps.sh test
 windows=$(scripts/windows-preset.sh)
 [ "$windows" = mingw ] || scripts/install-deps.sh emulated
 
-step() { printf '\n=== %s ===\n' "$*"; }
+step() { printf '\n=== %s === (%s)\n' "$*" "$(date +%T)"; }
 
 # This kernel runs no 32-bit code: the i686 program's Windows tests run at
 # the end in an emulated Debian i386 system (scripts/test-i686-emulated.sh).
@@ -116,3 +116,5 @@ if [ "$windows" = mingw64 ]; then
     scripts/test-i686-emulated.sh --built
   fi
 fi
+
+step "done"
