@@ -328,7 +328,7 @@ prune() {
 # Says why this machine cannot make the system, or nothing when it can.
 cmd_can_make() {
   local tool
-  [ "$(id -u)" = 0 ] || { echo "making the emulated i386 system needs root (its second stage maps 65536 user ids)"; return 1; }
+  [ "$(id -u)" = 0 ] || { echo "making the emulated i386 system needs root (its second stage maps 65536 user ids), and none is cached in $cache (VANDREL_I386_CACHE)"; return 1; }
   for tool in debootstrap qemu-i386-static mke2fs qemu-system-i386; do
     command -v $tool >/dev/null ||
       { echo "$tool missing (apt-get install debootstrap qemu-user-static e2fsprogs qemu-system-x86)"; return 1; }
