@@ -111,7 +111,7 @@ sse_case() {
 
 start_inspector
 lookup='GetProcAddress\(KERNEL32, IsProcessorFeaturePresent\)'
-# As Windows 95 OSR2, 98 and NT 4.0 answer, which do not save the registers.
+# As every Windows before XP that has the function answers.
 sse_case no "$lookup = stand-in \[answered\]" 'IsProcessorFeaturePresent\(10\) = 0 \[answered\]' 0
 # As Windows 95's KERNEL32, which has no such function.
 sse_case missing "$lookup = 0 \[answered\]" "" 0

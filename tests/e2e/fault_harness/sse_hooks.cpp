@@ -5,7 +5,8 @@
 // VANDREL_SSE: the program's GetProcAddress is hooked, and its look-up of
 // IsProcessorFeaturePresent answered:
 //   no       with this stand-in's function, which answers no to every
-//            feature, as Windows 95 OSR2, 98 and NT 4.0 do
+//            feature: to this one every Windows before XP that has the
+//            function answers so
 //   missing  with null, as Windows 95's KERNEL32, which lacks the function
 //   windows  with Windows's own function, whose answers are passed through
 // Each look-up and each question goes to sse.log beside this DLL, one line
@@ -19,8 +20,8 @@
 // first argument too, an enumeration (0 to 7). The first entry of each is
 // logged when it happens ("NAME first entered"), the counts at the end
 // ("watch NAME entered N times", then "watch NAME first argument V: N
-// times" for each value seen). Nothing is changed but the breakpoint byte
-// while it is hit.
+// times" for each value seen). The program's code differs only in that
+// byte, and runs its own first instruction in each entry.
 #include "sse_hooks.h"
 
 #include "x87_hooks.h"
