@@ -30,6 +30,8 @@
 // malloc, calloc and fopen and had not given back when the process ended.
 //
 // VANDREL_X87=single: the precision part (x87_hooks.cpp), apart from the above.
+// VANDREL_SSE and VANDREL_WATCH: the SSE part (sse_hooks.cpp), likewise.
+#include "sse_hooks.h"
 #include "x87_hooks.h"
 
 #include <windows.h>
@@ -588,6 +590,10 @@ bool repointImports(HMODULE realGlu)
                 writeEntry(slot, x87Hook);
                 ++repointed;
             }
+            if (void* sseHook = hook || isGlu ? nullptr : sseWrapper(name, original)) {
+                writeEntry(slot, sseHook);
+                ++repointed;
+            }
             if (hook || isGlu) {
                 writeEntry(slot, hook ? hook->wrapper : original);
                 ++repointed;
@@ -630,6 +636,10 @@ bool attach(HINSTANCE self)
         record("harness: cannot read VANDREL_X87");
         return false;
     }
+    if (!readSseOptions(self)) {
+        record("harness: cannot read VANDREL_SSE or VANDREL_WATCH");
+        return false;
+    }
     char path[MAX_PATH + 16];
     UINT length = GetSystemDirectoryA(path, MAX_PATH);
     lstrcpyA(path + length, "\\glu32.dll");
@@ -648,8 +658,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH)
         return attach(self) ? TRUE : FALSE;
-    if (reason == DLL_PROCESS_DETACH)
+    if (reason == DLL_PROCESS_DETACH) {
+        reportWatches();
         record("end blocks-held %d files-open %d", countHeld(heldBlocks, 256), countHeld(openFiles, 64));
+    }
     return TRUE;
 }
 
