@@ -272,7 +272,7 @@ boot_system() {
     die "qemu-system-i386 failed (exit status $rc)"
   fi
   if [ ! -f "$out/status" ]; then
-    got=$(grep -m1 -a -E 'Kernel panic|cannot mount|I/O error' "$out/console.log" || true)
+    got=$(grep -m1 -a -o -E '(Kernel panic|vandrel-i386: cannot mount|I/O error).*' "$out/console.log" | tr -cd '[:print:]' || true)
     die "the guest ended without the job's exit status${got:+: $got}"
   fi
   read -r got rc _ <"$out/status"

@@ -41,6 +41,8 @@ boot() {
 
 boot reach '#!/bin/bash
 echo "job: hello from $(uname -m)"
+# (As root it may try to mount the share writable again first.)
+mount -o remount,rw "'"$work"'/share" 2>/dev/null && echo "job: remounted the clone writable"
 touch "'"$work"'/share/written-by-guest" 2>/dev/null && echo "job: wrote to the clone"
 cp /bin/true "$VANDREL_OUT/setuid-true" && chmod 4755 "$VANDREL_OUT/setuid-true" && ls -l "$VANDREL_OUT/setuid-true"
 mknod "$VANDREL_OUT/null" c 1 3 && ls -l "$VANDREL_OUT/null"
