@@ -194,9 +194,12 @@ bool readWatches(const char* words)
             return false;
         lstrcpynA(watch.name, word, static_cast<int>(at - word) + 1);
         watch.code = base + rva;
+        // A page of the image made writable for an earlier watch reads as
+        // copy-on-write: still the program's code.
         MEMORY_BASIC_INFORMATION region;
         if (!VirtualQuery(watch.code, &region, sizeof region) ||
-            !(region.Protect & (PAGE_EXECUTE_READ | PAGE_EXECUTE | PAGE_EXECUTE_READWRITE)))
+            !(region.Protect &
+              (PAGE_EXECUTE_READ | PAGE_EXECUTE | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)))
             return false;
         DWORD protection = 0;
         if (!VirtualProtect(watch.code, 1, PAGE_EXECUTE_READWRITE, &protection))
