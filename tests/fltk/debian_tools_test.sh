@@ -37,9 +37,14 @@ check "Architecture: $arch" test "$(field Architecture)" = "$arch"
 case $arch in amd64) machine='X86-64' ;; i386) machine='Intel 80386' ;; arm64) machine='AArch64' ;; *) machine='?' ;; esac
 program=$root/usr/bin/vandrel
 check "the program is built for it ($machine)" bash -c 'LC_ALL=C readelf -h "$0" | grep -q "Machine: *.*$1"' "$program" "$machine"
-check "Depends names the libraries it links (libc6, FLTK and its GL part, GLX, GLU)" \
-  bash -c 'for p in libc6 libfltk1.3 libfltk-gl1.3 libglx0 libglu1-mesa; do grep -qw "$p" <<<"$0" || exit 1; done' \
-  "$(field Depends)"
+# FLTK's packages as this release names them: Debian 13 gave the libraries
+# whose interface holds a time_t a t64 suffix (its 64-bit time_t move), so a
+# package built there names libfltk1.3t64, and one built on Debian 12 the old
+# name (which the t64 package provides).
+t64() { if dpkg-query -W -f '${Status}' "${1}t64:$arch" 2>/dev/null | grep -q 'ok installed'; then echo "${1}t64"; else echo "$1"; fi; }
+libs="libc6 $(t64 libfltk1.3) $(t64 libfltk-gl1.3) libglx0 libglu1-mesa"
+check "Depends names the libraries it links ($libs)" \
+  bash -c 'for p in $1; do grep -qE "(^|[ ,])${p//./\\.}( |,|$)" <<<"$0" || exit 1; done' "$(field Depends)" "$libs"
 
 echo "# hardening"
 hardening-check "$program" >"$WORK/hardening.txt" 2>/dev/null

@@ -26,12 +26,15 @@ entry=$root/usr/share/applications/$APP_ID.desktop
 check "the entry starts /usr/bin/vandrel" grep -qx 'Exec=/usr/bin/vandrel' "$entry"
 check "in the pictures' folder" grep -qx 'Path=/usr/share/vandrel' "$entry"
 check "with the icon" grep -qx 'Icon=vandrel' "$entry"
-check "the icon is a 64 x 64 PNG with a picture in it" \
-  test "$(identify -format '%m %wx%h %[fx:maxima.r+maxima.g+maxima.b > 0.3]' "$root/usr/share/icons/hicolor/64x64/apps/vandrel.png")" = "PNG 64x64 1"
+icon=$root/usr/share/icons/hicolor/64x64/apps/vandrel.png
+check "the icon is a 64 x 64 PNG" test "$(identify -format '%m %wx%h' "$icon")" = "PNG 64x64"
+check "with a picture in it" lit "$icon"
 depends=$(dpkg-deb -f "$PACKAGE_DEB" Depends)
 echo "    Depends: $depends"
-for lib in libc6 libfltk1.3 libfltk-gl1.3 libglu1-mesa; do
-  check "it depends on $lib" grep -q "\\b$lib\\b" <<<"$depends"
+# FLTK's packages as this release names them (Debian 13's have a t64 suffix).
+t64() { if dpkg-query -W -f '${Status}' "${1}t64" 2>/dev/null | grep -q 'ok installed'; then echo "${1}t64"; else echo "$1"; fi; }
+for lib in libc6 "$(t64 libfltk1.3)" "$(t64 libfltk-gl1.3)" libglu1-mesa; do
+  check "it depends on $lib" grep -qE "(^|[ ,])${lib//./\\.}( |,|$)" <<<"$depends"
 done
 check "and on the GLX OpenGL (libglx0 or libgl1)" grep -qE '\blib(glx0|gl1)\b' <<<"$depends"
 check "and not on OSMesa" test -z "$(grep -i osmesa <<<"$depends")"
