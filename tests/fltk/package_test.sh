@@ -15,8 +15,13 @@ expected="./bin/vandrel ./share/applications/$APP_ID.desktop ./share/doc/vandrel
 ./share/doc/vandrel/copyright ./share/icons/hicolor/64x64/apps/vandrel.png ./share/man/man1/vandrel.1.gz \
 ./share/metainfo/$APP_ID.metainfo.xml \
 ./share/vandrel/grass.bmp ./share/vandrel/rock.bmp ./share/vandrel/sky.bmp ./share/vandrel/water.bmp "
+# And lintian's overrides, where the build machine's release packs them
+# (when, and what they say: debian_tools_test.sh).
+if [ -f "$root/usr/share/lintian/overrides/vandrel" ]; then
+  expected=$(tr ' ' '\n' <<<"$expected ./share/lintian/overrides/vandrel" | grep . | sort | tr '\n' ' ')
+fi
 echo "# content"
-check "/usr/bin/vandrel, the entry, the icon, the manual page, the software-centre entry, copyright, changelog and the four pictures, nothing else" \
+check "/usr/bin/vandrel, the entry, the icon, the manual page, the software-centre entry, copyright, changelog and the four pictures, nothing else (but lintian's overrides)" \
   test "$(files "$root/usr")" = "$expected"
 check "nothing outside /usr" test "$(ls "$root")" = usr
 for picture in sky water rock grass; do
