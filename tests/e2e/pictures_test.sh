@@ -23,7 +23,7 @@ picture() {
 }
 picture black.png           Gray unlit black xc:black
 picture black.ppm           sRGB unlit black xc:black
-picture near-black.png      sRGB unlit lit   'xc:rgb(40,10,0)'
+picture near-black.png      sRGB unlit lit   'xc:rgb(0,40,10)'
 picture white-dot.png       Gray lit   black xc:black -fill white -draw 'point 5,5'
 picture blue-dot.png        sRGB lit   black xc:black -fill 'rgb(0,0,200)' -draw 'point 5,5'
 picture grey.png            Gray lit   lit   'xc:rgb(128,128,128)'
