@@ -99,7 +99,7 @@ appstream_version=$(appstreamcli --version | awk '{ print $NF }')
 echo "    AppStream $appstream_version"
 strict=()
 if dpkg --compare-versions "$appstream_version" ge 1.0; then
-  strict=(--strict --override=url-homepage-missing=pedantic --override=cid-maybe-not-rdns=pedantic)
+  strict=(--strict --override=url-homepage-missing=pedantic,cid-maybe-not-rdns=pedantic)
 fi
 validate() {  # validate FILE: appstreamcli's verdict, shown
   appstreamcli validate --no-net "${strict[@]}" "$1" >"$WORK/appstream.txt" 2>&1
