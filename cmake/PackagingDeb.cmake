@@ -83,6 +83,19 @@ install(FILES ${CMAKE_BINARY_DIR}/vandrel.png DESTINATION ${CMAKE_INSTALL_DATADI
 install(FILES ${pkg}/vandrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${VANDREL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${pkg}/copyright ${pkg}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vandrel)
+# lintian's overrides, each with its reason (packaging/lintian-overrides).
+# Their one tag is Debian 13's lintian's; Debian 12's knows no such tag and
+# calls an override of it an error, so they are packed where the build
+# machine's release is 13 or later (or a testing one, without a number).
+set(VANDREL_DEBIAN_RELEASE "")
+if(EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release os_version REGEX "^VERSION_ID=")
+  string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+).*" "\\1" VANDREL_DEBIAN_RELEASE "${os_version}")
+endif()
+if(VANDREL_DEBIAN_RELEASE STREQUAL "" OR VANDREL_DEBIAN_RELEASE GREATER_EQUAL 13)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides RENAME vandrel
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+endif()
 # The entry names the prefix the files are installed under, known only at
 # install time (CPack installs under /usr through DESTDIR).
 set(entry "${CMAKE_INSTALL_DATADIR}/applications/${VANDREL_APP_ID}.desktop")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Vandrel needs on Debian 12, only when missing.
+# Installs what building, running and testing Vandrel needs on Debian 12 or 13, only when missing.
+# Where a release names a package its own way, the name is the one apt offers there.
 # Usage: scripts/install-deps.sh [build|run|test|bench|emulated]   (each of the first three implies
 # the ones before it; bench is run plus stb_image, the benchmarks' peer, and the X damage and XTest
 # headers of the frame timer; emulated is test plus what the emulated i386 system needs)
@@ -11,6 +12,40 @@ if [ "$want" = emulated ]; then
   want=test
   extra=(qemu-system-x86)
 fi
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# No questions: set in apt's own environment, which sudo would otherwise
+# clear. Others may be installing on the same machine: wait for dpkg's lock.
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
+foreign=(i386)
+[ "$want" = test ] && foreign+=(arm64)
+updated=
+update() {  # once: the foreign architectures added, apt's lists read
+  [ -z "$updated" ] || return 0
+  local arch
+  for arch in "${foreign[@]}"; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${as_root[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
+  "${apt[@]}" update -q
+  updated=1
+}
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+candidate() { apt-cache policy "$1" 2>/dev/null | grep -q '^  Candidate: [^(]'; }
+first_offered() {  # first_offered NAME...: the first one installed, or else the first apt has a candidate for
+  local n
+  for n; do installed "$n" && { echo "$n"; return; }; done
+  for n; do candidate "$n" && { echo "$n"; return; }; done
+  echo "install-deps: none of $* is offered by this system's apt sources" >&2
+  return 1
+}
+# The major version of the release's default clang (the clang package's
+# dependency clang-N).
+clang_version() {
+  apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1
+}
 
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick nsis)
@@ -32,7 +67,13 @@ if [ "$want" != build ]; then
   pkgs+=(fonts-wine)
 fi
 if [ "$want" = test ]; then
-  pkgs+=(file clang libclang-rt-14-dev valgrind qemu-user-static)
+  # clang's sanitizer runtimes: libclang-rt-dev follows the release's default
+  # clang (Debian 12 and 13 both offer it); where it is missing, that clang's
+  # own, libclang-rt-N-dev. Asked of apt, its lists read first on a machine
+  # that has none yet.
+  installed libclang-rt-dev || candidate clang || update
+  sanitizer_runtime=$(first_offered libclang-rt-dev "libclang-rt-$(clang_version)-dev")
+  pkgs+=(file clang "$sanitizer_runtime" valgrind qemu-user-static)
   # The native viewer and its tests built for i386 and arm64 by Debian's
   # cross compilers (which g++-multilib conflicts with: the 32-bit reader
   # tests use the i686 one too), against those architectures' own libraries,
@@ -57,21 +98,9 @@ fi
 
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-foreign=(i386)
-[ "$want" = test ] && foreign+=(arm64)
-for arch in "${foreign[@]}"; do
-  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    "${as_root[@]}" dpkg --add-architecture "$arch"
-  fi
-done
-# No questions: set in apt's own environment, which sudo would otherwise
-# clear. Others may be installing on the same machine: wait for dpkg's lock.
-apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
-"${apt[@]}" update -q
+update
 "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -76,7 +76,9 @@ ctest --preset arm64
 step "32-bit Windows build (Vandrel.exe, PE32 i386) and its packages"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw
-file build/mingw/win32/Vandrel.exe | grep -q 'PE32 executable (GUI) Intel 80386' || {
+# (file 5.44, Debian 12's, says "PE32 executable (GUI) Intel 80386"; 5.46,
+# Debian 13's, "PE32 executable for MS Windows 4.00 (GUI), Intel i386".)
+file build/mingw/win32/Vandrel.exe | grep -qE 'PE32 executable .*\(GUI\),? Intel (80386|i386)' || {
   echo "Vandrel.exe is not a PE32 GUI executable for i386" >&2; exit 1; }
 # Its packages: the zip, the installer and SHA256SUMS (the icon needs the
 # native render_frame built above).

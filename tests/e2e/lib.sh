@@ -3,6 +3,7 @@
 # Expects: VANDREL_EXE, INSPECTOR_EXE, TEXTURES, RENDER_FRAME, WORK (a scratch folder).
 
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/pictures.sh"
 finish() {
   stop_inspector
   report

@@ -60,8 +60,7 @@ read -r _ _ cw ch < <(client_geometry Vandrel)
 # machine (an emulated one) shows the window well before it.
 check "it draws its first frame" test "$(ask shown 60 Vandrel)" = ok
 shot "$WORK/start.png" Vandrel
-check "the start picture is not blank" \
-  test "$(convert "$WORK/start.png" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1
+check "the start picture is not blank" lit "$WORK/start.png"
 memory_start=$(private_bytes)
 echo "    client ${cw}x${ch}, private bytes after start-up: $memory_start ($(ask memory Vandrel))"
 check "the memory figure can be read" test "${memory_start:-0}" -gt 0

@@ -51,7 +51,6 @@ if [ "${1:-}" = no-glx ]; then
   finish
 fi
 
-lit() { test "$(convert "$1" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1; }
 # error_line: the About dialog's first error line (control 1007).
 error_line() { about_controls | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-; }
 

@@ -22,7 +22,7 @@ echo "    client area ${cw}x${ch}"
 
 echo "# the picture"
 check "the window shows the same frame as the native render (under 0.5% of pixels differ)" matches_native start "$run"
-check "the picture is not blank" test "$(convert "$WORK/start.png" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1
+check "the picture is not blank" lit "$WORK/start.png"
 
 echo "# arrow keys"
 key Right
@@ -76,7 +76,7 @@ rm "$run/water.bmp"
 check "the window opens without water.bmp" start_viewer "$run"
 ask shown 60 Vandrel >/dev/null
 shot "$WORK/missing.png" Vandrel
-check "and draws" test "$(convert "$WORK/missing.png" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1
+check "and draws" lit "$WORK/missing.png"
 key alt+f x
 wait_viewer
 check "and exits with code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The .deb on a pristine Debian 12, as a user installs it: in a fresh root of
-# ../shared/tools/fresh-machine.sh (beside the project), installed_test.sh
-# installs it with apt-get, runs the desktop entry, and purges it. Skipped
-# (exit 77) where that cannot run: no fresh-machine.sh, or not root.
-# Expects PACKAGE_DEB, SOURCE, RENDER_FRAME, TEXTURES and WORK.
+# The .deb on a pristine Debian, as a user installs it: in a fresh root of
+# ../shared/tools/fresh-machine.sh (beside the project), of the host's own
+# release and architecture unless FM_SUITE and FM_ARCH name others,
+# installed_test.sh installs it with apt-get, runs the desktop entry, and
+# purges it. Skipped (exit 77) where that cannot run: no fresh-machine.sh, or
+# not root. Expects PACKAGE_DEB, SOURCE, RENDER_FRAME, TEXTURES and WORK.
 set -euo pipefail
 skip() { echo "SKIPPED: $*"; exit 77; }
 tool=$SOURCE/../shared/tools/fresh-machine.sh
-[ -f "$tool" ] || skip "no fresh-machine.sh at $tool: a pristine Debian 12 root cannot be made here"
+[ -f "$tool" ] || skip "no fresh-machine.sh at $tool: a pristine Debian root cannot be made here"
 [ "$(id -u)" = 0 ] || skip "fresh-machine.sh needs root (chroot and mounts), and this runs as $(id -un)"
 
 # What goes into the root: the package, the test and the helpers it uses,
@@ -19,7 +20,7 @@ here=$(dirname "$0")
 cp "$PACKAGE_DEB" "$stage/"
 cp "$SOURCE/scripts/with-display.sh" "$stage/scripts/"
 cp "$here/installed_test.sh" "$here/lib.sh" "$stage/tests/fltk/"
-cp "$here/../e2e/checks.sh" "$stage/tests/e2e/"
+cp "$here/../e2e/checks.sh" "$here/../e2e/pictures.sh" "$stage/tests/e2e/"
 # The OpenGL area at the window's first size: 400 wide, 400 less the 25-pixel menu bar.
 "$RENDER_FRAME" 400 375 0 0 "$WORK/frame.ppm" "$TEXTURES"
 convert "$WORK/frame.ppm" "$stage/frame.png"

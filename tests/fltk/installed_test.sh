@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Run as root in a pristine Debian 12 root by fresh_machine_test.sh, in a
+# Run as root in a pristine Debian root by fresh_machine_test.sh, in a
 # checkout holding the .deb, this script, its helpers and frame.png (the
 # frame a headless render of the four pictures gives at 400 x 375):
 # `apt-get install ./vandrel_*.deb` brings its dependencies; the desktop

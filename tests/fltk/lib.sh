@@ -3,6 +3,7 @@
 # and ImageMagick. Expects: VANDREL (the native viewer), WORK (a scratch folder).
 
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/pictures.sh"
 finish() {
   [ -n "${VIEWER_PID:-}" ] && kill "$VIEWER_PID" 2>/dev/null
   report
@@ -67,7 +68,7 @@ first_frame() {
   started=$(date +%s%N)
   for _ in $(seq 120); do
     SETTLE=0 shot "$1"
-    [ "$(convert "$1" -format '%[fx:p{0,0}.r+p{0,0}.g+p{0,0}.b]' info:)" = 0 ] && break
+    black_corner "$1" && break
     sleep 0.5
   done
   echo "    first frame after $((($(date +%s%N) - started) / 1000000)) ms"
@@ -93,7 +94,6 @@ render_diff() {
     echo $((w * h))
   fi
 }
-lit() { test "$(convert "$1" -format '%[fx:maxima.r+maxima.g+maxima.b > 0.3]' info:)" = 1; }
 
 key() {  # key KEYSYM...: real X key presses to the viewer's window
   xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || xdotool windowfocus --sync "$MAIN"

@@ -15,8 +15,13 @@ expected="./bin/vandrel ./share/applications/$APP_ID.desktop ./share/doc/vandrel
 ./share/doc/vandrel/copyright ./share/icons/hicolor/64x64/apps/vandrel.png ./share/man/man1/vandrel.1.gz \
 ./share/metainfo/$APP_ID.metainfo.xml \
 ./share/vandrel/grass.bmp ./share/vandrel/rock.bmp ./share/vandrel/sky.bmp ./share/vandrel/water.bmp "
+# And lintian's overrides, where the build machine's release packs them
+# (when, and what they say: debian_tools_test.sh).
+if [ -f "$root/usr/share/lintian/overrides/vandrel" ]; then
+  expected=$(tr ' ' '\n' <<<"$expected ./share/lintian/overrides/vandrel" | grep . | sort | tr '\n' ' ')
+fi
 echo "# content"
-check "/usr/bin/vandrel, the entry, the icon, the manual page, the software-centre entry, copyright, changelog and the four pictures, nothing else" \
+check "/usr/bin/vandrel, the entry, the icon, the manual page, the software-centre entry, copyright, changelog and the four pictures, nothing else (but lintian's overrides)" \
   test "$(files "$root/usr")" = "$expected"
 check "nothing outside /usr" test "$(ls "$root")" = usr
 for picture in sky water rock grass; do
@@ -26,12 +31,15 @@ entry=$root/usr/share/applications/$APP_ID.desktop
 check "the entry starts /usr/bin/vandrel" grep -qx 'Exec=/usr/bin/vandrel' "$entry"
 check "in the pictures' folder" grep -qx 'Path=/usr/share/vandrel' "$entry"
 check "with the icon" grep -qx 'Icon=vandrel' "$entry"
-check "the icon is a 64 x 64 PNG with a picture in it" \
-  test "$(identify -format '%m %wx%h %[fx:maxima.r+maxima.g+maxima.b > 0.3]' "$root/usr/share/icons/hicolor/64x64/apps/vandrel.png")" = "PNG 64x64 1"
+icon=$root/usr/share/icons/hicolor/64x64/apps/vandrel.png
+check "the icon is a 64 x 64 PNG" test "$(identify -format '%m %wx%h' "$icon")" = "PNG 64x64"
+check "with a picture in it" lit "$icon"
 depends=$(dpkg-deb -f "$PACKAGE_DEB" Depends)
 echo "    Depends: $depends"
-for lib in libc6 libfltk1.3 libfltk-gl1.3 libglu1-mesa; do
-  check "it depends on $lib" grep -q "\\b$lib\\b" <<<"$depends"
+# FLTK's packages as this release names them (Debian 13's have a t64 suffix).
+t64() { if dpkg-query -W -f '${Status}' "${1}t64" 2>/dev/null | grep -q 'ok installed'; then echo "${1}t64"; else echo "$1"; fi; }
+for lib in libc6 "$(t64 libfltk1.3)" "$(t64 libfltk-gl1.3)" libglu1-mesa; do
+  check "it depends on $lib" grep -qE "(^|[ ,])${lib//./\\.}( |,|$)" <<<"$depends"
 done
 check "and on the GLX OpenGL (libglx0 or libgl1)" grep -qE '\blib(glx0|gl1)\b' <<<"$depends"
 check "and not on OSMesa" test -z "$(grep -i osmesa <<<"$depends")"

@@ -40,7 +40,7 @@ for program in build-windows/win32/Vandrel.exe build-native/tools/render_frame/r
   check "$(basename "$program") is the same from both builds" test -n "$one" -a "$one" = "$two"
 done
 check "Vandrel.exe is the 32-bit product" \
-  bash -c 'file "$0" | grep -q "PE32 executable (GUI) Intel 80386"' "${trees[0]}/build-windows/win32/Vandrel.exe"
+  bash -c 'file "$0" | grep -qE "PE32 executable .*\(GUI\),? Intel (80386|i386)"' "${trees[0]}/build-windows/win32/Vandrel.exe"
 
 if [ $failures -eq 0 ]; then
   rm -rf "$WORK"
