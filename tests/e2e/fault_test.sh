@@ -13,11 +13,7 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-unpack_zip
-echo "# the zip's Vandrel.exe, read against the build's"
-bash "$(dirname "$0")/exe_check.sh" "$folder/Vandrel.exe" "$VANDREL_EXE" | sed 's/^/    /'
-check "it is the build's program stripped, as the zip ships it" test "${PIPESTATUS[0]}" = 0
-cp "$FAULT_GLU32" "$folder/glu32.dll"
+standin_beside_zip_program
 log=$folder/faults.log
 rm -rf "$WORK/logs" && mkdir -p "$WORK/logs"  # each case's log, kept
 

@@ -128,3 +128,13 @@ unpack_zip() {
   (cd "$unpacked" && cmake -E tar xf "$PACKAGE_ZIP")
   folder=$unpacked/$(basename "$PACKAGE_ZIP" .zip)
 }
+# standin_beside_zip_program: the zip unpacked, its program read against the
+# build's (the same code, stripped), and the test-only GLU32 stand-in
+# (FAULT_GLU32) put beside it, where the program loads it from.
+standin_beside_zip_program() {
+  unpack_zip
+  echo "# the zip's Vandrel.exe, read against the build's"
+  bash "$(dirname "${BASH_SOURCE[0]}")/exe_check.sh" "$folder/Vandrel.exe" "$VANDREL_EXE" | sed 's/^/    /'
+  check "it is the build's program stripped, as the zip ships it" test "${PIPESTATUS[0]}" = 0
+  cp "$FAULT_GLU32" "$folder/glu32.dll"
+}
