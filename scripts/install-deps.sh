@@ -33,7 +33,9 @@ update() {  # once: the foreign architectures added, apt's lists read
   updated=1
 }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-candidate() { apt-cache policy "$1" 2>/dev/null | grep -q '^  Candidate: [^(]'; }
+# (grep reads to the end: grep -q would stop early, and apt-cache, still
+# writing, would end by SIGPIPE, which pipefail counts as a failure.)
+candidate() { apt-cache policy "$1" 2>/dev/null | grep '^  Candidate: [^(]' >/dev/null; }
 first_offered() {  # first_offered NAME...: the first one installed, or else the first apt has a candidate for
   local n
   for n; do installed "$n" && { echo "$n"; return; }; done
@@ -44,7 +46,7 @@ first_offered() {  # first_offered NAME...: the first one installed, or else the
 # The major version of the release's default clang (the clang package's
 # dependency clang-N).
 clang_version() {
-  apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1
+  apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | sed -n 1p
 }
 
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
