@@ -20,8 +20,13 @@
 # For C and C++. No math function sets errno (nothing reads it), so sqrt is
 # the processor's instruction alone, without a library call for the error.
 set(VANDREL_PRODUCT_FLAGS -fno-math-errno -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
-# 32-bit x86: the i486's instructions, and so x87 arithmetic.
-set(VANDREL_I486_FLAGS -march=i486 -mtune=generic)
+# 32-bit x86: the i486's instructions, and so x87 arithmetic. Excess
+# precision "fast", as GCC 12 has it for C++: GCC 13 and later take ISO's
+# "standard" under -std=c++17, where fsqrt's result would carry excess
+# precision, so sqrt becomes a call to msvcrt's, which sets errno (imports
+# Windows 95 lacks) and compares with fucomi (no i486 instruction). The
+# program rounds instead by its 53-bit precision and -ffloat-store below.
+set(VANDREL_I486_FLAGS -march=i486 -mtune=generic -fexcess-precision=fast)
 # At 53-bit precision each double operation on the x87 unit rounds as in
 # double arithmetic, but a float result may stay on the stack unrounded into
 # the next step (GCC 12 has no standard excess precision for C++):
