@@ -4,8 +4,13 @@
 
 mkdir -p "$WORK"
 failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok   - $1"; else echo "FAIL - $1"; failures=$((failures + 1)); fi
+# check DESCRIPTION COMMAND...: counts a failure and returns 1 on it, so that
+# `check ... || finish` ends a test whose later steps stand on this one.
+check() {
+  if "${@:2}"; then echo "ok   - $1"; return 0; fi
+  echo "FAIL - $1"
+  failures=$((failures + 1))
+  return 1
 }
 # report: the closing line, and the exit code of the test.
 report() {
@@ -14,11 +19,12 @@ report() {
 }
 
 # alive PID: the process runs; one that has ended but is not yet waited for
-# counts as ended.
+# counts as ended. Read from /proc, since a pristine system has no ps.
 alive() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "${state:0:1}" != Z ]
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  case ${stat:0:1} in '' | Z | X) return 1 ;; esac
 }
 
 # wait_viewer: waits (at most 30 s) for the viewer to end; its exit code goes

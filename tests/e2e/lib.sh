@@ -36,7 +36,11 @@ ask() {
 start_viewer() {
   (cd "$1" && exec "$VANDREL_WINE" "$VANDREL_EXE" >/dev/null 2>&1) &
   VIEWER_PID=$!
-  [ "$(ask wait 60 Vandrel)" = ok ]
+  [ "$(ask wait 60 Vandrel)" = ok ] && return 0
+  # A viewer without its window is of no use to the test's later steps, nor
+  # to the next case, which would find its window if it came late.
+  kill "$VIEWER_PID" 2>/dev/null
+  return 1
 }
 # The client area's screen rectangle as "X Y W H".
 client_geometry() {

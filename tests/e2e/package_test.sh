@@ -25,7 +25,7 @@ check "it is the build's program stripped, asking nothing beyond its Windows and
 echo "# the program from the zip"
 VANDREL_EXE=$folder/Vandrel.exe
 start_inspector
-check "the window opens" start_viewer "$folder"
+check "the window opens" start_viewer "$folder" || finish
 check "it shows the textured frame of a native render" matches_native start "$folder"
 key alt+f x
 wait_viewer

@@ -54,7 +54,7 @@ ping_viewer() {
 # (RssAnon: heap and anonymous mappings that have been touched), in bytes.
 private_bytes() { awk '$1 == "RssAnon:" { print $2 * 1024 }' "/proc/$VIEWER_PID/status"; }
 
-check "the window opens" start_viewer "$run"
+check "the window opens" start_viewer "$run" || finish
 read -r _ _ cw ch < <(client_geometry Vandrel)
 # The start picture and memory are taken after the first frame: a slow
 # machine (an emulated one) shows the window well before it.

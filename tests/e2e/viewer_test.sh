@@ -10,7 +10,7 @@ rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 start_inspector
 
 echo "# window and menu"
-check "the window opens" start_viewer "$run"
+check "the window opens" start_viewer "$run" || finish
 check "outer rectangle is (50, 50, 450, 450)" test "$(ask rect Vandrel | grep ^window)" = "window 50 50 450 450"
 check "the window has its menu bar" test "$(ask menu Vandrel)" = "menu present"
 exe_path="Z:$(tr / '\\\\' <<<"$VANDREL_EXE")"

@@ -25,7 +25,7 @@ VANDREL=$launcher
 echo "    $(file -b "$VANDREL_BUILT" | cut -d, -f1-2)"
 
 echo "# window"
-check "the window opens under $EMULATOR" start_viewer "$run"
+check "the window opens under $EMULATOR" start_viewer "$run" || finish
 check "it is titled Vandrel and is 400 x 400 with its menu bar" test "$(size "$MAIN")" = 400x400
 
 echo "# the picture"

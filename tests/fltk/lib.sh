@@ -30,32 +30,56 @@ gone() {
 }
 
 # start_viewer DIR: runs the viewer with DIR as its working directory and
-# waits for its window; MAIN is then the window's id.
+# waits for its window while it runs, up to a minute (as for the Windows
+# program: a loaded machine may be slow to map it); MAIN is then the window's
+# id. When none comes it says whether the viewer still ran and what it printed.
 start_viewer() {
-  (cd "$1" && exec "$VANDREL" >/dev/null 2>&1) &
+  (cd "$1" && exec "$VANDREL" >"$WORK/viewer.out" 2>&1) &
   VIEWER_PID=$!
-  MAIN=$(window_id Vandrel) || return 1
-  for _ in $(seq 50); do
-    GL=$(gl_area "$MAIN")
-    [ -n "$GL" ] && return 0
+  MAIN=
+  for _ in $(seq 600); do
+    MAIN=$(xdotool search --onlyvisible --name '^Vandrel$' 2>/dev/null | head -n 1)
+    [ -n "$MAIN" ] && break
+    alive "$VIEWER_PID" || break
     sleep 0.1
   done
+  if [ -n "$MAIN" ]; then
+    for _ in $(seq 50); do
+      GL=$(gl_area "$MAIN")
+      [ -n "$GL" ] && return 0
+      sleep 0.1
+    done
+  fi
+  if alive "$VIEWER_PID"; then
+    echo "    no window; the viewer still runs, and is stopped"
+    kill "$VIEWER_PID" 2>/dev/null
+  else
+    echo "    no window; the viewer ended"
+  fi
+  sed 's/^/    viewer: /' "$WORK/viewer.out" | tail -n 20
   return 1
 }
 
+# window_info ID [OPTION...]: xwininfo's report on that window. xwininfo given
+# an empty id waits for a mouse click, which no one gives here: a window that
+# never came must fail the check, not hang the test until ctest stops it.
+window_info() {
+  [ -n "$1" ] || return 1
+  xwininfo "${@:2}" -id "$1"
+}
 # gl_area WINDOW: the OpenGL area, the main window's one child X window.
 gl_area() {
-  xwininfo -children -id "$1" | awk '/^ +0x[0-9a-f]+ / { print $1; exit }'
+  window_info "$1" -children | awk '/^ +0x[0-9a-f]+ / { print $1; exit }'
 }
 # size WINDOW: "WIDTHxHEIGHT".
 size() {
-  xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+  window_info "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 # shot FILE: the OpenGL area as it is on the screen, as PNG.
 shot() {
   sleep "${SETTLE:-0.4}"
   local x y w h
-  read -r x y w h < <(xwininfo -id "$GL" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+  read -r x y w h < <(window_info "$GL" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
     /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$1"
 }

@@ -47,7 +47,7 @@ check "dpkg-deb -I shows the dependencies" grep -q "Depends: $depends" <(dpkg-de
 
 echo "# the unpacked viewer, started as the entry starts it"
 VANDREL=$root/usr/bin/vandrel
-check "the window opens" start_viewer "$root/usr/share/vandrel"
+check "the window opens" start_viewer "$root/usr/share/vandrel" || finish
 read -r w h < <(size "$GL" | tr x ' ')
 shot "$WORK/start.png"
 diff=$(render_diff start "$TEXTURES")

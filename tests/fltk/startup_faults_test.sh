@@ -41,7 +41,7 @@ no_glx_round() {
   # GLU's version and the first error line are drawn.
   sleep 0.5
   local ax ay aw ah
-  read -r ax ay aw ah < <(xwininfo -id "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+  read -r ax ay aw ah < <(window_info "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
     /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
   import -window root -crop "${aw}x${ah}+${ax}+${ay}" +repage "$WORK/no-glx-about.png"
   area() {  # area X Y W H in dialog units -> ink there
@@ -65,7 +65,7 @@ no_glx_round() {
   MAIN=$(window_id Vandrel)
   check "it opens again" test -n "$MAIN"
   local mx my
-  read -r mx my < <(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+  read -r mx my < <(window_info "$MAIN" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
   xdotool mousemove --sync $((mx + 400 - 10)) $((my - 10)) click 1
   wait_viewer
   check "its close box ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

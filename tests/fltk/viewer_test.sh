@@ -9,7 +9,7 @@ run=$WORK/textured
 rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
 echo "# window"
-check "the window opens" start_viewer "$run"
+check "the window opens" start_viewer "$run" || finish
 check "it is titled Vandrel and is 400 x 400 with its menu bar" test "$(size "$MAIN")" = 400x400
 read -r cw ch < <(size "$GL" | tr x ' ')
 echo "    OpenGL area ${cw}x${ch}"
@@ -71,16 +71,16 @@ wait_viewer
 check "File > Exit ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
 
 echo "# close box"
-check "the window opens again" start_viewer "$run"
+check "the window opens again" start_viewer "$run" || finish
 key alt+h a
 about=$(window_id "About OpenGL")
 check "About opens again" test -n "$about"
 # The close box at the right end of the window manager's title bar.
-read -r ax ay < <(xwininfo -id "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+read -r ax ay < <(window_info "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
 read -r aw _ < <(size "$about" | tr x ' ')
 xdotool mousemove --sync $((ax + aw - 10)) $((ay - 10)) click 1
 check "its close box closes it" gone "About OpenGL" 5
-read -r mx my < <(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+read -r mx my < <(window_info "$MAIN" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
 xdotool mousemove --sync $((mx + 400 - 10)) $((my - 10)) click 1
 wait_viewer
 check "the main window's close box ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

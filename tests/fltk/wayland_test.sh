@@ -19,7 +19,7 @@ run=$WORK/textured
 rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
 echo "# window"
-check "the window opens through Xwayland" start_viewer "$run"
+check "the window opens through Xwayland" start_viewer "$run" || finish
 check "it is 400 x 400 with its menu bar" test "$(size "$MAIN")" = 400x400
 grep -q 'Spawned Xwayland server' "$WESTON_LOG" && echo "    Weston started Xwayland for it"
 
