@@ -47,7 +47,10 @@ rc=0
 "${in_display[@]}" bash -c '
   '"${launch[*]}"' "$0" & viewer=$!
   if [ -n "${VANDREL_PRIVATE_DISPLAY:-}" ]; then
-    sleep '"$first_frame"' && import -window root screen.png && echo "picture: run/screen.png" >&2 &
+    # The picture once the window is there (a loaded machine may take a
+    # while to show it) and has had time for its first frame.
+    { timeout 120 xdotool search --sync --onlyvisible --name "^Vandrel\$" >/dev/null 2>&1
+      sleep '"$first_frame"' && import -window root screen.png && echo "picture: run/screen.png" >&2; } &
   fi
   wait $viewer' "$exe" || rc=$?
 echo "$name exited with code $rc"
