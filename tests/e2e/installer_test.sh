@@ -25,7 +25,7 @@ windows_path() { printf 'Z:%s' "$(tr / '\\' <<<"$1")"; }
 # snapshot NAME: the prefix's files (the users' Temp folders aside) and the
 # Software keys of its two registry hives (Wine's own state aside), as text.
 snapshot() {
-  (cd "$WINEPREFIX/drive_c" && find . -path './users/*/Temp' -prune -o -print | sort) >"$WORK/$1.files"
+  (cd "$WINEPREFIX/drive_c" && find . -path './users/*' -name Temp -prune -o -print | sort) >"$WORK/$1.files"
   for hive in HKLM HKCU; do
     "$VANDREL_WINE" reg export "$hive\Software" "$(windows_path "$WORK/$1.$hive.reg")" /y >/dev/null 2>&1
     iconv -f UTF-16 -t UTF-8 "$WORK/$1.$hive.reg" | tr -d '\r' \
@@ -33,10 +33,12 @@ snapshot() {
   done
 }
 # An NSIS uninstaller runs from a copy of itself in Temp and returns at
-# once; wait_uninstall waits (at most 60 s) for every such copy to end.
+# once; wait_uninstall waits (at most 60 s) for every such copy to end. The
+# user's Temp is users/NAME/Temp under Wine 8 and users/NAME/AppData/Local/Temp
+# under Wine 10: any Temp folder under users is looked in.
 wait_uninstall() {
   local names
-  names=$(find "$WINEPREFIX"/drive_c/users/*/Temp -path '*/~nsu*.tmp/*.exe' -printf '%f\n' | sort -u)
+  names=$(find "$WINEPREFIX"/drive_c/users -path '*/Temp/~nsu*.tmp/*.exe' -printf '%f\n' | sort -u)
   [ -n "$names" ] || return 1
   for _ in $(seq 300); do
     local running=0 name
@@ -158,12 +160,18 @@ rm -rf "$elsewhere" && mkdir -p "$elsewhere"
 (cd "$elsewhere" && exec "$VANDREL_WINE" start /wait /unix "$shortcut" >/dev/null 2>&1) &
 VIEWER_PID=$!
 check "the window opens" test "$(ask wait 60 Vandrel)" = ok
+# The program's own exit code, read from its process: for a shortcut, start
+# /wait returns what Wine's launch of it gives (the program's code under
+# Wine 8; 4 under Debian 13's Wine 10 in one run, not yet explained).
+held=$(ask hold Vandrel)
 # The first frame in a fresh prefix takes a while.
 check "it draws its first frame" test "$(ask shown 60 Vandrel)" = ok
 check "it shows the textured frame of a native render" matches_native start "$target"
 key alt+f x
+code=$(ask exitcode 30)
 wait_viewer
-check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+echo "    $held; start /wait gave $VIEWER_RC"
+check "File > Exit ends it with exit code 0 (got ${code:-nothing})" test "$code" = "exit 0"
 
 echo "# silent uninstall"
 echo "the user's own notes" >"$target/notes.txt"

@@ -33,6 +33,10 @@
 //   show STATE TITLE        -> ShowWindow with minimize, restore or maximize
 //   count TITLE             -> "count N": top-level windows with that caption
 //   running NAME            -> "running N": processes whose program file is named NAME
+//   hold TITLE              -> "held PID": keeps a handle on the window's process, "none"
+//                              when there is no such window
+//   exitcode SECONDS        -> "exit N" once the held process has ended, "running" when it
+//                              has not within SECONDS, "none" when nothing is held
 //   quit
 #include <windows.h>
 #include <psapi.h>
@@ -288,6 +292,11 @@ static HWND ownWindow()
     return window;
 }
 
+// The process of a window the test asked to hold: its exit code stays
+// readable after it ends, whoever started it (a shortcut's launcher need not
+// pass the code on).
+static HANDLE heldProcess = nullptr;
+
 static void run(const std::string& line)
 {
     std::string verb = line.substr(0, line.find(' '));
@@ -387,6 +396,26 @@ static void run(const std::string& line)
         std::printf("count %d\n", count);
     } else if (verb == "running") {
         std::printf("running %d\n", countProcesses(rest));
+    } else if (verb == "hold") {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(findTitle(rest), &processId);
+        if (heldProcess)
+            CloseHandle(heldProcess);
+        heldProcess = processId ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId) : nullptr;
+        if (heldProcess)
+            std::printf("held %lu\n", static_cast<unsigned long>(processId));
+        else
+            std::printf("none\n");
+    } else if (verb == "exitcode") {
+        DWORD code = 0;
+        if (!heldProcess)
+            std::printf("none\n");
+        else if (WaitForSingleObject(heldProcess, static_cast<DWORD>(std::atoi(rest.c_str())) * 1000) != WAIT_OBJECT_0)
+            std::printf("running\n");
+        else if (GetExitCodeProcess(heldProcess, &code))
+            std::printf("exit %lu\n", static_cast<unsigned long>(code));
+        else
+            std::printf("none\n");
     } else if (verb == "memory") {
         DWORD processId = 0;
         GetWindowThreadProcessId(findTitle(rest), &processId);
