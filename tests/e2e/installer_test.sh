@@ -161,8 +161,8 @@ rm -rf "$elsewhere" && mkdir -p "$elsewhere"
 VIEWER_PID=$!
 check "the window opens" test "$(ask wait 60 Vandrel)" = ok
 # The program's own exit code, read from its process: for a shortcut, start
-# /wait returns what Wine's launch of it gives, the program's code under
-# Wine 8 but 4 under Wine 10 where the program itself ended with 0.
+# /wait does not pass it on (0 under Wine 8 from a program ending with 3, 4
+# under Wine 10 from one ending with 0).
 held=$(ask hold Vandrel)
 # The first frame in a fresh prefix takes a while.
 check "it draws its first frame" test "$(ask shown 60 Vandrel)" = ok
