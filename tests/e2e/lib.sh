@@ -21,10 +21,13 @@ stop_inspector() {
   fi
 }
 # ask COMMAND: prints the inspector's answer lines (without the closing ".").
+# It waits longer than the inspector's longest wait (60 s): an answer given
+# after it stopped reading would be read as the next command's, and every
+# answer after it would be off by one.
 ask() {
   echo "$*" >&7
   local line
-  while IFS= read -r -t 60 line <&8; do
+  while IFS= read -r -t 90 line <&8; do
     line=${line%$'\r'}
     [ "$line" = . ] && return 0
     printf '%s\n' "$line"
