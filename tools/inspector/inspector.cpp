@@ -292,6 +292,26 @@ static HWND ownWindow()
     return window;
 }
 
+// Top-level windows are counted from one list taken at once. Walking them
+// with FindWindowEx from the last one found goes wrong when that window is
+// destroyed in between (an About box closing as it is counted): Wine 10's
+// server then follows the sibling chain of a window already unlinked, and
+// never comes back.
+struct CaptionCount {
+    std::string caption;
+    int found;
+};
+
+static BOOL CALLBACK countCaption(HWND window, LPARAM data)
+{
+    auto* count = reinterpret_cast<CaptionCount*>(data);
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof text);
+    if (count->caption == text)
+        ++count->found;
+    return TRUE;
+}
+
 // The process of a window the test asked to hold: its exit code stays
 // readable after it ends, whoever started it (a shortcut's launcher need not
 // pass the code on).
@@ -389,11 +409,9 @@ static void run(const std::string& line)
                                                                : state == "maximize" ? SW_MAXIMIZE
                                                                                      : SW_RESTORE);
     } else if (verb == "count") {
-        int count = 0;
-        for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, rest.c_str()); window;
-             window = FindWindowExA(nullptr, window, nullptr, rest.c_str()))
-            ++count;
-        std::printf("count %d\n", count);
+        CaptionCount count = {rest, 0};
+        EnumWindows(countCaption, reinterpret_cast<LPARAM>(&count));
+        std::printf("count %d\n", count.found);
     } else if (verb == "running") {
         std::printf("running %d\n", countProcesses(rest));
     } else if (verb == "hold") {
