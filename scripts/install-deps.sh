@@ -8,9 +8,10 @@ set -euo pipefail
 want=${1:-test}
 extra=()
 if [ "$want" = emulated ]; then
-  # scripts/i386-system.sh: the system emulator.
+  # scripts/i386-system.sh: the system emulator, and mke2fs for its disk
+  # (a minimal Debian, such as a container's, comes without e2fsprogs).
   want=test
-  extra=(qemu-system-x86)
+  extra=(qemu-system-x86 e2fsprogs)
 fi
 
 as_root=()
