@@ -93,6 +93,10 @@ if [ "$want" = test ]; then
   # and man for its entries and manual page), and debootstrap (with zstd for
   # its cached image) for the pristine root it is installed in.
   pkgs+=(lintian appstream desktop-file-utils man-db debootstrap zstd)
+  # Mesa's Windows OpenGL for the Windows tests, cross-built from the
+  # release's mesa source (scripts/mesa-dlls.sh): its build tools, and zlib
+  # for MinGW, which it links in.
+  pkgs+=(meson ninja-build python3-mako bison flex libz-mingw-w64-dev)
 fi
 pkgs+=("${extra[@]}")
 if [ "$want" = bench ]; then

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Makes Mesa's Windows OpenGL (its WGL frontend on the softpipe rasterizer:
+# opengl32.dll and libgallium_wgl.dll) for i686 and x86_64, cross-built with
+# MinGW-w64 from this release's own mesa source package, and caches the DLLs
+# by the source's version and the build options.
+#   scripts/mesa-dlls.sh [i686|x86_64]   prints the folder holding that
+#                                         architecture's two DLLs (default i686)
+#   scripts/mesa-dlls.sh clean            removes the cache
+# Cache: ${VANDREL_MESA_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vandrel-mesa}: the
+# private apt lists and sources list, the downloaded source package and one
+# folder of DLLs per version and options. The build tree is build/mesa/.
+# The system's apt configuration is left as it is: the source comes through a
+# sources list of its own (deb-src lines for the host's mirror and release)
+# and apt state under the cache. Progress goes to the error output.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${VANDREL_MESA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vandrel-mesa}
+want=${1:-i686}
+say() { echo "[mesa-dlls] $*" >&2; }
+die() { say "$*"; exit 1; }
+
+case $want in
+  clean) rm -rf "$cache"; exit 0 ;;
+  i686|x86_64) ;;
+  *) die "usage: $0 [i686|x86_64|clean]" ;;
+esac
+
+# The build options. Softpipe: Debian has no LLVM for MinGW. Everything that
+# is not the WGL frontend is off. Any change here is a new cache entry.
+# (Mesa 24.1 renamed the swrast driver softpipe; the option's name follows.)
+options_for() {  # options_for MESA_VERSION
+  local driver=swrast
+  case $1 in 2[4-9].*|[3-9][0-9].*) driver=softpipe ;; esac
+  printf '%s\n' --buildtype=release -Db_ndebug=true \
+    -Dplatforms=windows "-Dgallium-drivers=$driver" -Dvulkan-drivers= -Dllvm=disabled \
+    -Dglx=disabled -Degl=disabled -Dgles1=disabled -Dgles2=disabled -Dgbm=disabled \
+    -Dshader-cache=disabled -Dzstd=disabled -Dvalgrind=disabled -Dlibunwind=disabled \
+    -Dbuild-tests=false
+}
+cross_file() {  # cross_file TRIPLE CPU: meson's description of the MinGW target
+  cat <<EOF
+[binaries]
+c = '$1-gcc-posix'
+cpp = '$1-g++-posix'
+ar = '$1-ar'
+strip = '$1-strip'
+windres = '$1-windres'
+pkg-config = 'false'
+
+[built-in options]
+prefer_static = true
+c_link_args = ['-static', '-static-libgcc']
+cpp_link_args = ['-static', '-static-libgcc', '-static-libstdc++']
+
+[host_machine]
+system = 'windows'
+cpu_family = '$2'
+cpu = '$2'
+endian = 'little'
+EOF
+}
+
+# What stops here stops all it started: meson and ninja run in the
+# foreground, in this script's own process group.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# The release, and the host's mirrors for it, from the host's apt sources
+# (one-line and deb822 forms): each 'deb' entry for the release, its updates
+# or its security suite becomes a 'deb-src' one of the main component.
+. /etc/os-release
+release=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
+host_sources() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk -v r="$release" '$1 == "deb" {
+        i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        if ($(i+1) == r || $(i+1) == r "-updates" || $(i+1) == r "-security") print $i, $(i+1) }' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v r="$release" 'function flush(  n, s, u, i, j) {
+          if (types ~ /(^| )deb( |$)/ && enabled != "no") {
+            n = split(suites, s, " "); split(uris, u, " ")
+            for (i = 1; i <= n; i++)
+              if (s[i] == r || s[i] == r "-updates" || s[i] == r "-security")
+                for (j in u) print u[j], s[i]
+          }
+          types = uris = suites = ""; enabled = "yes" }
+        BEGIN { enabled = "yes" }
+        /^[ \t]*#/ { next }
+        /^[ \t]*$/ { flush(); next }
+        { key = tolower($1); sub(/^[^:]*:[ \t]*/, "")
+          if (key == "types:") types = $0; else if (key == "uris:") uris = $0
+          else if (key == "suites:") suites = $0; else if (key == "enabled:") enabled = tolower($0) }
+        END { flush() }' "$f"
+  done
+}
+
+aptdir=$cache/apt
+mkdir -p "$aptdir/state/lists/partial" "$aptdir/cache/archives/partial" "$aptdir/parts" "$cache/source"
+host_sources | sort -u | sed 's/^/deb-src [signed-by=\/usr\/share\/keyrings\/debian-archive-keyring.gpg] /; s/$/ main/' \
+  >"$aptdir/sources.list.new"
+[ -s "$aptdir/sources.list.new" ] || die "no 'deb' source for $release in the host's apt configuration"
+mv "$aptdir/sources.list.new" "$aptdir/sources.list"
+apt_private=(-o "Dir::Etc::sourcelist=$aptdir/sources.list" -o "Dir::Etc::sourceparts=$aptdir/parts"
+             -o "Dir::State=$aptdir/state" -o "Dir::Cache=$aptdir/cache"
+             -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
+
+# The newest mesa source the release offers. The lists are read again each
+# time (a point release may have come); offline, the last ones read serve.
+if ! apt-get "${apt_private[@]}" -q update >"$aptdir/update.log" 2>&1; then
+  say "apt-get update of the private source lists failed (the last lists read are used):"
+  tail -n 5 "$aptdir/update.log" >&2
+fi
+version=
+for v in $(apt-cache "${apt_private[@]}" showsrc mesa 2>/dev/null |
+           awk '$1 == "Package:" { p = $2 } p == "mesa" && $1 == "Version:" { print $2 }'); do
+  [ -z "$version" ] || dpkg --compare-versions "$v" gt "$version" && version=$v
+done
+[ -n "$version" ] || die "no mesa source package in $aptdir/sources.list (see $aptdir/update.log)"
+upstream=${version#*:}; upstream=${upstream%-*}
+
+case $want in
+  i686) triple=i686-w64-mingw32 cpu=x86 ;;
+  x86_64) triple=x86_64-w64-mingw32 cpu=x86_64 ;;
+esac
+# The cache key: the source's version and a digest of the options, the cross
+# file and the compiler's version.
+key=$( { options_for "$upstream"; cross_file "$triple" "$cpu"; "$triple-gcc-posix" --version | head -n 1; } |
+  sha256sum | cut -c1-12)
+out=$cache/dlls/$version-$want-$key
+if [ -f "$out/opengl32.dll" ] && [ -f "$out/libgallium_wgl.dll" ]; then
+  say "mesa $version for $want, from the cache ($out)"
+  echo "$out"
+  exit 0
+fi
+
+for tool in meson ninja bison flex dpkg-source "$triple-gcc-posix" "$triple-g++-posix"; do
+  command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh"
+done
+# The system's Python, which has the packages installed for it (a Python of
+# one's own earlier on PATH would be found by Mesa's build instead).
+export PATH=/usr/bin:$PATH
+python3 -c 'import mako' 2>/dev/null || die "python3-mako is missing: run scripts/install-deps.sh"
+
+# The source package, downloaded once per version, unpacked with its patches.
+src=$cache/source/mesa-$version
+if [ ! -f "$src/.unpacked" ]; then
+  say "downloading and unpacking the mesa $version source package"
+  rm -rf "$src" "$cache/source/dl" && mkdir -p "$cache/source/dl"
+  (cd "$cache/source/dl" && apt-get "${apt_private[@]}" -q --download-only source "mesa=$version" >&2)
+  dsc=$(ls "$cache/source/dl"/mesa_*.dsc)
+  dpkg-source --no-check -x "$dsc" "$src" >&2
+  touch "$src/.unpacked"
+  rm -rf "$cache/source/dl"
+fi
+
+build=$root/build/mesa/$want
+rm -rf "$build"
+mkdir -p "$build"
+cross_file "$triple" "$cpu" >"$build/cross.ini"
+mapfile -t opts < <(options_for "$upstream")
+say "configuring mesa $version for $want"
+meson setup "$build/tree" "$src" --cross-file "$build/cross.ini" "${opts[@]}" >"$build/setup.log" 2>&1 ||
+  { tail -n 30 "$build/setup.log" >&2; die "meson setup failed (log: $build/setup.log)"; }
+say "building mesa $version for $want (log: $build/build.log)"
+t0=$(date +%s)
+ninja -C "$build/tree" ${VANDREL_MESA_JOBS:+-j "$VANDREL_MESA_JOBS"} \
+    src/gallium/targets/libgl-gdi/opengl32.dll src/gallium/targets/wgl/libgallium_wgl.dll >"$build/build.log" 2>&1 ||
+  { tail -n 30 "$build/build.log" >&2; die "the build failed (log: $build/build.log)"; }
+say "built in $(( $(date +%s) - t0 )) s"
+mkdir -p "$out.new"
+for dll in src/gallium/targets/libgl-gdi/opengl32.dll src/gallium/targets/wgl/libgallium_wgl.dll; do
+  "$triple-strip" -o "$out.new/$(basename "$dll")" "$build/tree/$dll"
+done
+rm -rf "$out" && mv "$out.new" "$out"
+echo "$out"
