@@ -37,6 +37,11 @@
 //                              when there is no such window
 //   exitcode SECONDS        -> "exit N" once the held process has ended, "running" when it
 //                              has not within SECONDS, "none" when nothing is held
+//   pixelformat [DLL]       -> "format N of M flags F colour C red R@S green G@S blue B@S
+//                              depth D palette 0|1": what ChoosePixelFormat gives for the
+//                              program's own descriptor on a window of the inspector's,
+//                              read back once set; with DLL (a full path), that OpenGL
+//                              is loaded first, as the program loads one from its folder
 //   quit
 #include <windows.h>
 #include <psapi.h>
@@ -48,6 +53,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "win32/pixel_format.h"
 
 static std::vector<std::string> splitArguments(const std::string& line, size_t count)
 {
@@ -467,6 +474,30 @@ static void run(const std::string& line)
             ++looks;
         // The looks tell the resolution: one look is one capture of the screen.
         std::printf(changed ? "ms %.2f looks %d\n" : "timeout %.2f looks %d\n", millisecondsSince(start), looks + 1);
+    } else if (verb == "pixelformat") {
+        // Wine's GDI hands the pixel-format calls to the opengl32 loaded in
+        // the process; one loaded by path first is the one it finds.
+        if (!rest.empty() && !LoadLibraryA(rest.c_str())) {
+            std::printf("error cannot load %s (%lu)\n", rest.c_str(), static_cast<unsigned long>(GetLastError()));
+            return;
+        }
+        HWND window = CreateWindowExA(0, "STATIC", "inspector pixel format", WS_POPUP, 0, 0, 8, 8, nullptr,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+        HDC deviceContext = GetDC(window);
+        applyPixelFormat(deviceContext);
+        PIXELFORMATDESCRIPTOR format = {};
+        const int index = GetPixelFormat(deviceContext);
+        const int count = DescribePixelFormat(deviceContext, index, sizeof format, &format);
+        if (index > 0 && count > 0)
+            std::printf("format %d of %d flags 0x%lx colour %d red %d@%d green %d@%d blue %d@%d depth %d palette %d\n",
+                        index, count, static_cast<unsigned long>(format.dwFlags), format.cColorBits,
+                        format.cRedBits, format.cRedShift, format.cGreenBits, format.cGreenShift,
+                        format.cBlueBits, format.cBlueShift, format.cDepthBits,
+                        (format.dwFlags & PFD_NEED_PALETTE) ? 1 : 0);
+        else
+            std::printf("format none (chosen and set: %d, formats offered: %d)\n", index, count);
+        ReleaseDC(window, deviceContext);
+        DestroyWindow(window);
     } else {
         std::printf("error unknown command %s\n", verb.c_str());
     }
