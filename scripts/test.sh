@@ -73,8 +73,13 @@ cmake --preset arm64 >/dev/null
 cmake --build --preset arm64
 ctest --preset arm64
 
+step "Mesa's own Windows OpenGL (WGL frontend, softpipe), a second OpenGL for the Windows tests: from the release's mesa source, or from its cache"
+# (The architecture of the build the Windows tests run on.)
+if [ "$windows" = mingw ]; then mesa_arch=i686; else mesa_arch=x86_64; fi
+mesa_dlls=$(scripts/mesa-dlls.sh "$mesa_arch")
+
 step "32-bit Windows build (Vandrel.exe, PE32 i386) and its packages"
-cmake --preset mingw >/dev/null
+cmake --preset mingw -DVANDREL_MESA_DLLS="$([ "$mesa_arch" = i686 ] && echo "$mesa_dlls")" >/dev/null
 cmake --build --preset mingw
 # (file 5.44, Debian 12's, says "PE32 executable (GUI) Intel 80386"; 5.46,
 # Debian 13's, "PE32 executable for MS Windows 4.00 (GUI), Intel i386".)
@@ -97,12 +102,13 @@ if [ "$windows" = mingw64 ]; then
   # This kernel runs no 32-bit code, so 32-bit Wine cannot start here: the
   # same sources are tested as a 64-bit build under 64-bit Wine instead.
   echo "note: this machine cannot run 32-bit programs; running the Windows tests, the installer's included, on the x86_64 build"
-  cmake --preset mingw64 >/dev/null
+  cmake --preset mingw64 -DVANDREL_MESA_DLLS="$mesa_dlls" >/dev/null
   cmake --build --preset mingw64
 fi
 
 step "Windows tests and end-to-end tests under Wine ($windows build)"
 scripts/with-wine.sh ctest --preset "$windows"
+grep -h '^SKIPPED: ' "build/$windows/Testing/Temporary/LastTest.log" || true
 
 if [ "$windows" = mingw64 ]; then
   step "the i686 build's Windows tests under 32-bit Wine, in an emulated Debian i386 system (qemu-system-i386)"

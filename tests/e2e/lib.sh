@@ -4,6 +4,7 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/pictures.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/opengl.sh"
 finish() {
   stop_inspector
   report

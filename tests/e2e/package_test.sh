@@ -3,7 +3,7 @@
 # program, its four pictures, the README and the licence; the program is the
 # build's, stripped, and asks nothing of Windows or the processor beyond its
 # floor (exe_check.sh); taken out of the zip it shows the textured frame and
-# exits with code 0 through File > Exit.
+# exits with code 0 through File > Exit, on the test's OpenGL (opengl.sh).
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -24,9 +24,13 @@ check "it is the build's program stripped, asking nothing beyond its Windows and
 
 echo "# the program from the zip"
 VANDREL_EXE=$folder/Vandrel.exe
+opengl_ready "$folder" || finish
 start_inspector
+print_pixel_format "$folder"
 check "the window opens" start_viewer "$folder" || finish
 check "it shows the textured frame of a native render" matches_native start "$folder"
+renderer=$(about_renderer)
+check "About's renderer line names this test's OpenGL, $(expected_renderer) ($renderer)" the_renderer_is_expected "$renderer"
 key alt+f x
 wait_viewer
 check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

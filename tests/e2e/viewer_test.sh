@@ -7,7 +7,9 @@ set -uo pipefail
 
 run=$WORK/textured
 rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+opengl_ready "$run" || finish
 start_inspector
+print_pixel_format "$run"
 
 echo "# window and menu"
 check "the window opens" start_viewer "$run" || finish
@@ -44,6 +46,8 @@ key alt+h a
 check "Alt+H, A opens About OpenGL" test "$(ask wait 20 About OpenGL)" = ok
 controls=$(about_controls)
 echo "$controls" | sed 's/^/    /'
+renderer=$(echo "$controls" | awk '$1 == "control" && $2 == 1001' | cut -d' ' -f9-)
+check "renderer line names this test's OpenGL, $(expected_renderer) ($renderer)" the_renderer_is_expected "$renderer"
 vendor=$(echo "$controls" | awk '$1 == "control" && $2 == 1000' | cut -d' ' -f9-)
 check "vendor line shows the Mesa vendor ($vendor)" grep -q Mesa <<<"$vendor"
 version=$(echo "$controls" | awk '$1 == "control" && $2 == 1002' | cut -d' ' -f9-)

@@ -477,7 +477,8 @@ static void run(const std::string& line)
     } else if (verb == "pixelformat") {
         // Wine's GDI hands the pixel-format calls to the opengl32 loaded in
         // the process; one loaded by path first is the one it finds.
-        if (!rest.empty() && !LoadLibraryA(rest.c_str())) {
+        // (Its own imports, libgallium_wgl.dll, are looked for beside it.)
+        if (!rest.empty() && !LoadLibraryExA(rest.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
             std::printf("error cannot load %s (%lu)\n", rest.c_str(), static_cast<unsigned long>(GetLastError()));
             return;
         }
