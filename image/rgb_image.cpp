@@ -20,10 +20,16 @@ bool isConverted(const BmpInfoHeader& header)
 }  // namespace
 
 // Negative dimensions make no buffer: a top-down image is not converted, and
-// a negative width has no row layout.
+// a negative width has no row layout. All but one: a width of -1 gives rows
+// of (-3 + 3) bytes rounded down to 4, that is none, so an empty buffer, as
+// for a width of 0; every other negative width gives rows of fewer than none.
 int64_t rgbBufferSize(const BmpInfoHeader& header)
 {
-    if (header.biWidth < 0 || header.biHeight < 0)
+    if (header.biHeight < 0)
+        return -1;
+    if (header.biWidth == -1)
+        return 0;
+    if (header.biWidth < 0)
         return -1;
     const int64_t stride = rgbStride(header.biWidth);
     if (stride < 0)
@@ -50,10 +56,10 @@ unsigned char* bgrToRgbImageOnPath(const BmpInfo* info, const unsigned char* bit
     const int64_t size = rgbBufferSize(header);
     if (size < 0)
         return nullptr;
-    // A buffer with no pixels to convert is all zero. A zero width has none,
-    // however many rows it claims; running through them would only spend
-    // time (half a billion for a forged height). One byte at least, so that
-    // an empty image still gets a distinct block.
+    // A buffer with no pixels to convert is all zero. A zero width (or -1)
+    // has none, however many rows it claims; running through them would only
+    // spend time (half a billion for a forged height). One byte at least, so
+    // that an empty image still gets a distinct block.
     if (size == 0 || !isConverted(header) || header.biWidth == 0)
         return static_cast<unsigned char*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1u, 1));
 

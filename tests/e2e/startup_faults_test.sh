@@ -54,7 +54,8 @@ fi
 # error_line: the About dialog's first error line (control 1007).
 error_line() { about_controls | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-; }
 
-# run_case NAME EXPECTED_ERROR_LINE: the whole round in case_dir.
+# run_case NAME EXPECTED_ERROR_LINE [FOLDER]: the whole round in case_dir;
+# with FOLDER, the frame must also be the native render of FOLDER's pictures.
 run_case() {
   echo "# $1"
   if ! check "$1: the window opens" start_viewer "$case_dir"; then return; fi
@@ -64,6 +65,7 @@ run_case() {
     lit "$WORK/$1.png" && break
   done
   check "$1: it draws" lit "$WORK/$1.png"
+  [ -z "${3:-}" ] || check "$1: as the native render of ${3##*/}" matches_native "$1" "$3"
   key alt+h a
   check "$1: Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok
   local line
@@ -119,6 +121,16 @@ run_case eight-bit "no error"
 fresh_case not-power-of-two
 write_bmp "$case_dir/sky.bmp" 100 60 24 0 $((300 * 60))
 run_case not-power-of-two "invalid value"
+
+# A width of -1: rows of no bytes, so an empty picture, read and converted,
+# which OpenGL refuses with GL_INVALID_VALUE each time the sky's list runs.
+# The three sides' pictures load after it: the frame is that of four good
+# pictures (the base is seen edge-on).
+fresh_case good
+good_dir=$case_dir
+fresh_case width-minus-one
+write_bmp "$case_dir/sky.bmp" -1 64 24 0 0
+run_case width-minus-one "invalid value" "$good_dir"
 
 echo "# two copies at once"
 fresh_case two-copies

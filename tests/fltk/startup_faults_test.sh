@@ -116,6 +116,16 @@ fresh_case forged-size
 write_bmp "$case_dir/grass.bmp" 2147483647 2147483647 24 0 12
 run_case forged-size
 
+# A width of -1: rows of no bytes, so an empty picture, read and converted,
+# which OpenGL refuses each time the sky's list runs. The three sides'
+# pictures load after it: the frame is that of four good pictures (the base
+# is seen edge-on).
+fresh_case good
+good_dir=$case_dir
+fresh_case width-minus-one
+write_bmp "$case_dir/sky.bmp" -1 64 24 0 0
+run_case width-minus-one "$good_dir"
+
 check "without GLX: the round above passes in a display of its own" \
   "$(dirname "$0")/../../scripts/with-display.sh" --no-glx bash "$0" no-glx
 

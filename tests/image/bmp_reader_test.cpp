@@ -87,6 +87,14 @@ const ReaderCase readerCases[] = {
     {"Compressed24BitBitsShorterThanRows", [](BmpFixture& f) { f.compression = 1; f.sizeImage = 2; }, 2, 16, Rgb::AllZero},
     {"Height0", [](BmpFixture& f) { f.height = 0; f.bits.clear(); }, 0, 0, Rgb::Swapped},
     {"Width0", [](BmpFixture& f) { f.width = 0; f.bits.clear(); }, 0, 0, Rgb::Swapped},
+    // A width of -1 has rows of no bytes, in the file and in the buffer: read
+    // and converted, empty, with no byte of the bits looked at.
+    {"WidthMinus1", [](BmpFixture& f) { f.width = -1; f.height = 64; f.bits.clear(); }, 0, 0, Rgb::AllZero},
+    {"WidthMinus1GivenSize", [](BmpFixture& f) { f.width = -1; f.sizeImage = 16; }, 16, 0, Rgb::AllZero},
+    {"WidthMinus1TopDown", [](BmpFixture& f) { f.width = -1; f.height = -2; f.bits.clear(); }, 0, -1, Rgb::None},
+    // -2 still has file rows of no bytes, but rows of fewer than none in the
+    // buffer.
+    {"WidthMinus2", [](BmpFixture& f) { f.width = -2; f.bits.clear(); }, 0, -1, Rgb::None},
     {"NegativeWidth", [](BmpFixture& f) { f.width = -3; }, -1, -1, Rgb::None},
     {"NegativeWidthGivenSize", [](BmpFixture& f) { f.width = -3; f.height = -2; f.sizeImage = 16; }, 16, -1, Rgb::None},
     {"WidestRowBeyond32Bits", [](BmpFixture& f) { f.width = 0x7FFFFFFF; f.height = 1; }, -1, -1, Rgb::None},

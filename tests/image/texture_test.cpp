@@ -313,6 +313,35 @@ TEST_F(GlTest, SidesThatAreNotPowersOfTwoAreAnErrorOnlyUnderOpenGL11)
     }
 }
 
+// A width of -1 is read and converted into an empty buffer, which OpenGL
+// then refuses: the sky's list records GL_INVALID_VALUE each time it runs,
+// and the pictures after it load.
+TEST_F(GlTest, AWidthOfMinusOneGivesAListThatOpenGLRefuses)
+{
+    writeSceneFiles();
+    BmpFixture minusOne = solidBmp(4, 2, 1, 2, 3);
+    minusOne.width = -1;
+    minusOne.height = 64;
+    minusOne.bits.clear();
+    writeBmp("sky.bmp", minusOne);
+    compileTextureLists();
+    ASSERT_NE(appState.skyList, 0u);
+    ASSERT_NE(appState.rockList, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glCallList(appState.skyList);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 0), 0);
+    for (size_t i = 1; i < 4; ++i) {
+        glCallList(appState.*sceneFiles[i].list);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << sceneFiles[i].name;
+        EXPECT_EQ(textureTexels(GL_TEXTURE_2D).at(0), sceneFiles[i].colour) << sceneFiles[i].name;
+    }
+
+    // The stand-alone loaders go on to OpenGL likewise.
+    EXPECT_EQ(loadBmpTexture("sky.bmp"), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+}
+
 TEST_F(GlTest, LoadersOnAFileThatFailsChangeNoState)
 {
     BmpFixture topDown = solidBmp(4, 2, 1, 2, 3);
