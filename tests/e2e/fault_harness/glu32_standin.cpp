@@ -29,6 +29,10 @@
 // and last "end blocks-held N files-open M": what the program obtained from
 // malloc, calloc and fopen and had not given back when the process ended.
 //
+// VANDREL_FRAMES=1: SwapBuffers and ValidateRect are recorded too, one line
+//                   a frame and a paint (left out otherwise, so that the
+//                   frames that follow a repaint request do not mix into the
+//                   lines a case expects).
 // VANDREL_X87=single: the precision part (x87_hooks.cpp), apart from the above.
 // VANDREL_SSE and VANDREL_WATCH: the SSE part (sse_hooks.cpp), likewise.
 #include "sse_hooks.h"
@@ -78,6 +82,8 @@ enum HookId {
     hookCreateWindowExA,
     hookGetDC,
     hookInvalidateRect,
+    hookValidateRect,
+    hookSwapBuffers,
     hookDialogBoxParamA,
     hookPostQuitMessage,
     hookChoosePixelFormat,
@@ -127,6 +133,9 @@ bool injected(HookId id)
 template <typename Function> Function real(HookId id) { return reinterpret_cast<Function>(hooks[id].original); }
 
 const char* failedMark(bool failed) { return failed ? " [failed]" : ""; }
+
+// Whether the frames are recorded (VANDREL_FRAMES).
+bool recordFrames = false;
 
 // The palette format DescribePixelFormat answers with (colourBits 0: none).
 struct PaletteAnswer {
@@ -205,6 +214,22 @@ BOOL WINAPI hookedInvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
     BOOL result = real<decltype(&InvalidateRect)>(hookInvalidateRect)(window, rect, erase);
     record("InvalidateRect(%#llx, %s, %d) = %d", handle(window), rect ? "rect" : "null", erase, result);
+    return result;
+}
+
+BOOL WINAPI hookedValidateRect(HWND window, const RECT* rect)
+{
+    BOOL result = real<decltype(&ValidateRect)>(hookValidateRect)(window, rect);
+    if (recordFrames)
+        record("ValidateRect(%#llx, %s) = %d", handle(window), rect ? "rect" : "null", result);
+    return result;
+}
+
+BOOL WINAPI hookedSwapBuffers(HDC deviceContext)
+{
+    BOOL result = real<decltype(&SwapBuffers)>(hookSwapBuffers)(deviceContext);
+    if (recordFrames)
+        record("SwapBuffers(%#llx) = %d", handle(deviceContext), result);
     return result;
 }
 
@@ -460,6 +485,8 @@ void defineHooks()
         {hookCreateWindowExA, "CreateWindowExA", reinterpret_cast<void*>(hookedCreateWindowExA)},
         {hookGetDC, "GetDC", reinterpret_cast<void*>(hookedGetDC)},
         {hookInvalidateRect, "InvalidateRect", reinterpret_cast<void*>(hookedInvalidateRect)},
+        {hookValidateRect, "ValidateRect", reinterpret_cast<void*>(hookedValidateRect)},
+        {hookSwapBuffers, "SwapBuffers", reinterpret_cast<void*>(hookedSwapBuffers)},
         {hookDialogBoxParamA, "DialogBoxParamA", reinterpret_cast<void*>(hookedDialogBoxParamA)},
         {hookPostQuitMessage, "PostQuitMessage", reinterpret_cast<void*>(hookedPostQuitMessage)},
         {hookChoosePixelFormat, "ChoosePixelFormat", reinterpret_cast<void*>(hookedChoosePixelFormat)},
@@ -494,8 +521,8 @@ void defineHooks()
 // Hooked to be recorded, never failed: void calls, results the program
 // ignores, and GetPixelFormat, whose failure reaches the program only as
 // DescribePixelFormat's, which is failed itself.
-const char* const recordedOnly[] = {"InvalidateRect", "PostQuitMessage", "GetPixelFormat", "UpdateColors",
-                                    "free",           "fclose"};
+const char* const recordedOnly[] = {"InvalidateRect", "ValidateRect", "SwapBuffers", "PostQuitMessage",
+                                    "GetPixelFormat", "UpdateColors", "free",        "fclose"};
 
 bool isRecordedOnly(const char* name, size_t length)
 {
@@ -584,8 +611,12 @@ bool repointImports(HMODULE realGlu)
                 }
             }
             Hook* hook = hookNamed(name, std::strlen(name));
-            if (hook)
-                hook->original = original;
+            // A call that the precision part watches too (SwapBuffers) goes
+            // from the record here on through it.
+            if (hook) {
+                void* x87Hook = isGlu ? nullptr : x87Wrapper(name, original);
+                hook->original = x87Hook ? x87Hook : original;
+            }
             if (void* x87Hook = hook || isGlu ? nullptr : x87Wrapper(name, original)) {
                 writeEntry(slot, x87Hook);
                 ++repointed;
@@ -627,6 +658,9 @@ bool attach(HINSTANCE self)
     char faults[512] = "";
     GetEnvironmentVariableA("VANDREL_FAULTS", faults, sizeof faults);
     record("harness: faults \"%s\"", faults);
+    char frames[8] = "";
+    GetEnvironmentVariableA("VANDREL_FRAMES", frames, sizeof frames);
+    recordFrames = frames[0] != '\0';
     defineHooks();
     if (!readFaults(faults)) {
         record("harness: cannot read the faults");

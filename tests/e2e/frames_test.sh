@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Frames are drawn only in answer to paint requests: left alone after its
+# first frame the program draws nothing, and each key press, resize or
+# uncovering brings one frame. Counted by the test-only stand-in for
+# GLU32.DLL (fault_harness/, with VANDREL_FRAMES=1), which records every
+# SwapBuffers and ValidateRect of the program to faults.log beside it.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+folder=$WORK/run
+rm -rf "$folder" && mkdir -p "$folder"
+cp "$VANDREL_EXE" "$TEXTURES"/*.bmp "$folder"/
+cp "$FAULT_GLU32" "$folder/glu32.dll"
+log=$folder/faults.log
+
+frames() { grep -c '^SwapBuffers(' "$log"; }
+# idle SECONDS: the frames drawn while nothing happens for that long.
+idle() {
+  local before
+  before=$(frames)
+  sleep "$1"
+  echo $(($(frames) - before))
+}
+# one_frame DESCRIPTION COMMAND...: the command brings exactly one frame,
+# and after it the program draws nothing.
+one_frame() {
+  local before after
+  before=$(frames)
+  "${@:2}" >/dev/null
+  sleep 1.5
+  after=$(frames)
+  check "$1 draws one frame (drew $((after - before)))" test $((after - before)) = 1
+}
+
+# stop: ends the test early, and the program with it.
+stop() {
+  [ -z "${VIEWER_PID:-}" ] || kill "$VIEWER_PID" 2>/dev/null
+  finish
+}
+
+start_inspector
+(cd "$folder" && VANDREL_FRAMES=1 WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};glu32=n,b;winedbg.exe=d" \
+  exec "$VANDREL_WINE" "$folder/Vandrel.exe" >/dev/null 2>&1) &
+VIEWER_PID=$!
+check "the window opens with the stand-in" test "$(ask wait 60 Vandrel)" = ok || stop
+check "it draws" test "$(ask shown 20 Vandrel)" = ok || stop
+sleep 1
+echo "    $(frames) frames at the start"
+drawn=$(idle 3)
+check "then, left alone for 3 s, it draws nothing (drew $drawn)" test "$drawn" = 0 || stop
+check "each frame's paint request ends with ValidateRect" \
+  test "$(grep -c '^ValidateRect(.*, null) = 1' "$log")" = "$(frames)"
+
+one_frame "a Right key press" key Right
+one_frame "an Escape key press" key Escape
+one_frame "a letter key press" key a
+# A new size: Wine asks for the paint twice, once as the class styles make it
+# and once more when the X server has answered with the new size, so one
+# frame or two, and then nothing.
+resized() {
+  local before after
+  before=$(frames)
+  ask size "$@" Vandrel >/dev/null
+  sleep 1.5
+  after=$(frames)
+  check "the outer size $1 x $2 draws one or two frames (drew $((after - before)))" \
+    test $((after - before)) -ge 1 -a $((after - before)) -le 2
+}
+resized 330 300
+resized 500 420
+key alt+h a
+check "Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok
+sleep 1
+one_frame "uncovering the main window, with About open" ask move 600 300 About OpenGL
+drawn=$(idle 2)
+check "with About open and nothing happening, nothing more (drew $drawn)" test "$drawn" = 0
+xdotool key --delay 50 Return
+check "Enter closes About" about_closed 5
+
+ask command 40001 Vandrel >/dev/null
+wait_viewer
+check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+finish
