@@ -7,10 +7,14 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
+# A folder that is not there would pass every rule below unread.
+for folder in core image scene; do
+  [ -d "$folder" ] || { echo "$root has no $folder/ to check" >&2; exit 1; }
+done
 
 shell_or_platform='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]((win32|fltk|FL|X11)/|GL/(glx|wgl)[^/]*\.h|(windows|windef|winbase|winuser|wingdi|winnt|minwindef)\.h)'
 found=$(grep -rnIiE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' \
-          "$shell_or_platform" core image scene || true)
+          "$shell_or_platform" core image scene) || [ $? -eq 1 ]  # 1: none found; 2: grep could not read
 if [ -n "$found" ]; then
   echo "portable code includes a shell or platform header:" >&2
   echo "$found" >&2
@@ -18,7 +22,7 @@ if [ -n "$found" ]; then
 fi
 
 upward='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](scene|image)/'
-found=$(grep -rnIiE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' "$upward" core || true)
+found=$(grep -rnIiE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' "$upward" core) || [ $? -eq 1 ]
 if [ -n "$found" ]; then
   echo "core/ includes a header of scene/ or image/:" >&2
   echo "$found" >&2

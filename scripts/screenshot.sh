@@ -46,14 +46,7 @@ framed() {
 }
 # x_window TITLE: the id of the shown X window of that title (Wine's too).
 x_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window titled $1" >&2
-  return 1
+  window_id "$1" 10 || { echo "no window titled $1" >&2; return 1; }
 }
 
 start_inspector

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The portable folders include no shell or platform header, and core/ none of
 # scene/ or image/: the tree passes the check, and a copy of it with one such
-# include added fails it, for each kind of header the rules name.
+# include added fails it, for each kind of header the rules name; a tree
+# without one of the folders fails it too.
 set -euo pipefail
 root=$1
 check=$root/scripts/check-includes.sh
@@ -28,4 +29,13 @@ for c in "${cases[@]}"; do
     exit 1
   fi
 done
-echo "the check refuses each of ${#cases[@]} forbidden includes"
+for folder in core image scene; do
+  rm -rf "$scratch/tree"; mkdir "$scratch/tree"
+  cp -r "$root/core" "$root/image" "$root/scene" "$scratch/tree/"
+  rm -rf "${scratch:?}/tree/$folder"
+  if "$check" "$scratch/tree" 2>/dev/null; then
+    echo "FAIL: the check passed on a tree without $folder/" >&2
+    exit 1
+  fi
+done
+echo "the check refuses each of ${#cases[@]} forbidden includes, and a tree without core/, image/ or scene/"

@@ -5,6 +5,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/pictures.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/opengl.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/windows.sh"
 finish() {
   stop_inspector
   report
@@ -68,11 +69,6 @@ shot() {
     mv "$1.next.png" "$1"
   done
 }
-# differing FILE1 FILE2: count of pixels that differ by more than 8%.
-differing() {
-  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
-}
-
 # matches_native NAME DIR [ANGLE_X ANGLE_Y]: shoots the viewer's client area
 # to $WORK/NAME.png and compares it with a native headless render of the same
 # frame (DIR's pictures, the angles given or 0 0, the same size); true when
@@ -88,20 +84,11 @@ matches_native() {
     convert "$WORK/$1-native.ppm" "$WORK/$1-native.png" || return 1
   diff=$(differing "$WORK/$1.png" "$WORK/$1-native.png")
   echo "    $1: $diff of $((w * h)) pixels differ from the native render by more than 8%"
-  [ $((diff * 200)) -lt $((w * h)) ]
+  few_differ "$diff" "$((w * h))"
 }
 
 key() {  # key KEYSYM...: real X key presses to the viewer's window
-  local id
-  id=$(xdotool search --name '^Vandrel$' | head -n 1)
-  # Keys go to the active window, and menu mnemonics only work in the one
-  # Wine holds active: wait until the window manager has made it so.
-  for _ in $(seq 50); do
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] && break
-    sleep 0.1
-  done
-  xdotool key --delay 30 "$@"
+  send_keys "$(window_id Vandrel 5)" "$@"
 }
 
 # about_closed [SECONDS]: waits (default 20 s) until no window has the

@@ -3,7 +3,9 @@
 # as its case says: lit is false on black and near-black and true wherever
 # something is lit, and black_corner sees the top-left pixel, whether PNG
 # keeps the picture as grey or as colour (grey is where ImageMagick 7 read
-# nonsense through a plain fx expression). Expects WORK.
+# nonsense through a plain fx expression). differing gives a count only for
+# two readable pictures of one size, and few_differ takes no count for 0.
+# Expects WORK.
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/checks.sh"
@@ -29,4 +31,22 @@ picture blue-dot.png        sRGB lit   black xc:black -fill 'rgb(0,0,200)' -draw
 picture grey.png            Gray lit   lit   'xc:rgb(128,128,128)'
 picture colour.png          sRGB lit   lit   'xc:rgb(200,120,30)'
 picture transparent-dot.png sRGB lit   black xc:none -fill 'rgb(0,200,0)' -draw 'point 5,5'
+
+echo "# differing and few_differ"
+convert -size 30x10 xc:black "$WORK/wide.png"
+: > "$WORK/empty.png"
+echo 'not a picture' > "$WORK/text.png"
+not() { ! "$@"; }
+counts() { test "$(differing "$WORK/$1" "$WORK/$2")" = "$3"; }
+no_count() { ! differing "$WORK/$1" "$WORK/$2" > "$WORK/count" 2>/dev/null && test ! -s "$WORK/count"; }
+check "the same picture: 0 differ" counts black.png black.png 0
+check "one pixel lit: 1 differs" counts black.png white-dot.png 1
+for pair in "black.png missing.png" "missing.png black.png" "black.png empty.png" "empty.png black.png" \
+            "black.png text.png" "black.png wide.png" "wide.png black.png"; do
+  check "${pair/ / against }: no count" no_count $pair
+done
+check "4 of 1000 are few" few_differ 4 1000
+check "5 of 1000 are not" not few_differ 5 1000
+check "no count is not few" not few_differ "" 1000
+check "of no total, none are few" not few_differ 0 ""
 report

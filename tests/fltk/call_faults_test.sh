@@ -59,7 +59,7 @@ fault_case() {  # fault_case FAULT PICTURE: FAULT fails, in that picture (0 to 3
   read -r w h < <(size "$GL" | tr x ' ')
   diff=$(render_diff "$name" "$before" 90 0)
   check "$1: from above, it shows the pictures before ${pictures[$2]}.bmp alone ($diff pixels differ)" \
-    test $((diff * 200)) -lt $((w * h))
+    few_differ "$diff" "$((w * h))"
   key alt+f x
   wait_viewer
   check "$1: File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

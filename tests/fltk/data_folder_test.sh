@@ -21,7 +21,7 @@ run_case() {
   shot "$WORK/$1.png"
   read -r w h < <(size "$GL" | tr x ' ')
   diff=$(render_diff "$1" "$3")
-  check "$1: it shows the headless render of that folder ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
+  check "$1: it shows the headless render of that folder ($diff pixels differ)" few_differ "$diff" "$((w * h))"
   key alt+f x
   wait_viewer
   check "$1: File > Exit ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

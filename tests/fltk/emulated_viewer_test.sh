@@ -33,7 +33,7 @@ first_frame "$WORK/start.png"
 total=$(pixels "$WORK/start.png")
 diff=$(render_diff start "$run")
 echo "    window vs the build machine's headless render: $diff of $total pixels differ by more than 8%"
-check "the window shows the headless render's frame (under 0.5% of pixels differ)" test $((diff * 200)) -lt "$total"
+check "the window shows the headless render's frame (under 0.5% of pixels differ)" few_differ "$diff" "$total"
 check "the picture is not blank" lit "$WORK/start.png"
 
 echo "# File > Exit"

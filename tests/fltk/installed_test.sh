@@ -75,7 +75,7 @@ see() {  # see NAME FOLDER: started in FOLDER, it shows the frame and File > Exi
   check "$1: its OpenGL area is 400 x 375, as the frame" test "$(size "$GL")" = 400x375
   first_frame "$WORK/$1.png"
   diff=$(differing "$WORK/$1.png" frame.png)
-  check "$1: it shows the textured frame ($diff pixels differ)" test $((diff * 200)) -lt $((400 * 375))
+  check "$1: it shows the textured frame ($diff pixels differ)" few_differ "$diff" "$((400 * 375))"
   key alt+f x
   wait_viewer
   check "$1: File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

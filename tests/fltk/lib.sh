@@ -4,29 +4,10 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/checks.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/pictures.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/windows.sh"
 finish() {
   [ -n "${VIEWER_PID:-}" ] && kill "$VIEWER_PID" 2>/dev/null
   report
-}
-
-# window_id TITLE [SECONDS]: the id of the first window with that exact title,
-# waiting for it (default 20 s); empty when none came.
-window_id() {
-  local id
-  for _ in $(seq $(( ${2:-20} * 10 ))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# gone TITLE [SECONDS]: waits until no visible window has that title.
-gone() {
-  for _ in $(seq $(( ${2:-20} * 10 ))); do
-    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # start_viewer DIR: runs the viewer with DIR as its working directory and
@@ -36,14 +17,7 @@ gone() {
 start_viewer() {
   (cd "$1" && exec "$VANDREL" >"$WORK/viewer.out" 2>&1) &
   VIEWER_PID=$!
-  MAIN=
-  for _ in $(seq 600); do
-    MAIN=$(xdotool search --onlyvisible --name '^Vandrel$' 2>/dev/null | head -n 1)
-    [ -n "$MAIN" ] && break
-    alive "$VIEWER_PID" || break
-    sleep 0.1
-  done
-  if [ -n "$MAIN" ]; then
+  if MAIN=$(window_id Vandrel 60 "$VIEWER_PID"); then
     for _ in $(seq 50); do
       GL=$(gl_area "$MAIN")
       [ -n "$GL" ] && return 0
@@ -98,30 +72,22 @@ first_frame() {
   echo "    first frame after $((($(date +%s%N) - started) / 1000000)) ms"
   SETTLE=1 shot "$1"
 }
-# differing FILE1 FILE2: count of pixels that differ by more than 8%.
-differing() {
-  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
-}
 pixels() { identify -format '%[fx:w*h]' "$1"; }
 # render_diff NAME DIR [ANGLE_X ANGLE_Y]: the count of pixels of $WORK/NAME.png,
 # a shot of the OpenGL area, that differ by more than 8% from a headless
 # render of DIR's pictures at the area's size and those angles (0 0 unless
-# given), kept as $WORK/NAME-native.png. A render that fails counts every
-# pixel as differing.
+# given), kept as $WORK/NAME-native.png. When the render fails or the shot
+# cannot be compared with it, it prints no count and is false.
 render_diff() {
   local w h
   read -r w h < <(size "$GL" | tr x ' ')
-  if "$RENDER_FRAME" "$w" "$h" "${3:-0}" "${4:-0}" "$WORK/$1-native.ppm" "$2" &&
-    convert "$WORK/$1-native.ppm" "$WORK/$1-native.png"; then
+  "$RENDER_FRAME" "$w" "$h" "${3:-0}" "${4:-0}" "$WORK/$1-native.ppm" "$2" &&
+    convert "$WORK/$1-native.ppm" "$WORK/$1-native.png" &&
     differing "$WORK/$1.png" "$WORK/$1-native.png"
-  else
-    echo $((w * h))
-  fi
 }
 
 key() {  # key KEYSYM...: real X key presses to the viewer's window
-  xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || xdotool windowfocus --sync "$MAIN"
-  xdotool key --delay 30 "$@"
+  send_keys "$MAIN" "$@"
 }
 
 # about_escape_then_return ABOUT: Escape leaves the About window open, Return

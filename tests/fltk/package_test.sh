@@ -51,7 +51,7 @@ check "the window opens" start_viewer "$root/usr/share/vandrel" || finish
 read -r w h < <(size "$GL" | tr x ' ')
 shot "$WORK/start.png"
 diff=$(render_diff start "$TEXTURES")
-check "it shows the textured frame of the headless render ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
+check "it shows the textured frame of the headless render ($diff pixels differ)" few_differ "$diff" "$((w * h))"
 key alt+f x
 wait_viewer
 check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

@@ -85,7 +85,7 @@ run_case() {  # run_case NAME [FOLDER]: the whole round in case_dir, drawing wha
   local w h diff
   read -r w h < <(size "$GL" | tr x ' ')
   diff=$(render_diff "$1" "$pictures")
-  check "$1: as the headless render of the same folder ($diff pixels differ)" test $((diff * 200)) -lt $((w * h))
+  check "$1: as the headless render of the same folder ($diff pixels differ)" few_differ "$diff" "$((w * h))"
   key alt+h a
   check "$1: Alt+H, A opens About" test -n "$(window_id "About OpenGL")"
   xdotool key --delay 50 Return

@@ -20,7 +20,7 @@ shot "$WORK/start.png"
 total=$(pixels "$WORK/start.png")
 diff=$(render_diff start "$run")
 echo "    window vs headless render: $diff of $total pixels differ by more than 8%"
-check "the window shows the headless render's frame (under 0.5% of pixels differ)" test $((diff * 200)) -lt "$total"
+check "the window shows the headless render's frame (under 0.5% of pixels differ)" few_differ "$diff" "$total"
 check "the picture is not blank" lit "$WORK/start.png"
 
 echo "# arrow keys"
@@ -31,7 +31,7 @@ key Left
 shot "$WORK/left.png"
 check "one Left changes it" test "$(differing "$WORK/start.png" "$WORK/left.png")" -gt 500
 diff=$(render_diff left "$run" 0 -5)
-check "to the headless render at angleY -5 ($diff pixels differ)" test $((diff * 200)) -lt "$total"
+check "to the headless render at angleY -5 ($diff pixels differ)" few_differ "$diff" "$total"
 key Right Up Down Escape a
 shot "$WORK/back.png"
 check "Right, Up, Down, Escape and a letter give the start picture back, and the window stays" \
@@ -43,7 +43,7 @@ read -r sw sh < <(size "$GL" | tr x ' ')
 shot "$WORK/small.png"
 diff=$(render_diff small "$run")
 check "at 300 x 200 the ${sw}x${sh} area shows the headless render of that size ($diff pixels differ)" \
-  test $((diff * 200)) -lt $((sw * sh))
+  few_differ "$diff" "$((sw * sh))"
 xdotool windowsize "$MAIN" 400 25 >/dev/null 2>&1
 sleep 0.5
 echo "    window $(size "$MAIN") with the menu bar alone"
@@ -51,8 +51,8 @@ check "down to the menu bar alone it goes on" alive "$VIEWER_PID"
 xdotool windowsize --sync "$MAIN" 400 400 >/dev/null 2>&1
 shot "$WORK/restored.png"
 diff=$(differing "$WORK/restored.png" "$WORK/start-native.png")
-check "back at 400 x 400 the area is ${cw}x${ch} again and shows the headless render's frame ($diff pixels differ)" \
-  test "$(size "$GL")" = "${cw}x${ch}" -a $((diff * 200)) -lt "$total"
+check "back at 400 x 400 the area is ${cw}x${ch} again" test "$(size "$GL")" = "${cw}x${ch}"
+check "and shows the headless render's frame ($diff pixels differ)" few_differ "$diff" "$total"
 check "the start picture, the same as before" test "$(differing "$WORK/start.png" "$WORK/restored.png")" -eq 0
 
 echo "# About window"

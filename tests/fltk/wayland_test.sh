@@ -28,7 +28,7 @@ SETTLE=1 shot "$WORK/start.png"
 total=$(pixels "$WORK/start.png")
 diff=$(render_diff start "$run")
 echo "    window vs headless render: $diff of $total pixels differ by more than 8%"
-check "the window shows the headless render's frame (under 0.5% of pixels differ)" test $((diff * 200)) -lt "$total"
+check "the window shows the headless render's frame (under 0.5% of pixels differ)" few_differ "$diff" "$total"
 check "the picture is not blank" lit "$WORK/start.png"
 
 echo "# what reaches it without a seat"

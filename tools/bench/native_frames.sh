@@ -42,9 +42,9 @@ ask close Vandrel >/dev/null
 wait_viewer
 (cd "$PICTURES" && exec "$NATIVE_EXE" >/dev/null 2>&1) &
 VIEWER_PID=$!
-for _ in $(seq 100); do
-  main=$(xdotool search --onlyvisible --name '^Vandrel$' 2>/dev/null | head -n 1)
-  gl=$([ -n "$main" ] && xwininfo -children -id "$main" | awk '/^ +0x[0-9a-f]+ / { print $1; exit }')
+main=$(window_id Vandrel 10) || { echo "no window from the native viewer" >&2; exit 1; }
+for _ in $(seq 50); do
+  gl=$(xwininfo -children -id "$main" | awk '/^ +0x[0-9a-f]+ / { print $1; exit }')
   [ -n "$gl" ] && break
   sleep 0.1
 done
@@ -54,8 +54,7 @@ probe native $area
 empty=$WORK/no-pictures
 rm -rf "$empty" && mkdir -p "$empty"
 PROBE_DIR=$empty probe empty $area
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main"
-xdotool key --delay 50 alt+f x
+activate "$main" && xdotool key --delay 50 alt+f x
 wait_viewer
 
 # launch NAME: one timed launch of that program, its time added to its file.
@@ -88,13 +87,9 @@ keys() {
   shift
   (cd "$PICTURES" && exec "$@" >/dev/null 2>&1) &
   VIEWER_PID=$!
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name '^Vandrel$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
+  id=$(window_id Vandrel 30) || { echo "no window from $*" >&2; exit 1; }
   sleep 1
-  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
+  activate "$id" || { echo "the window of $* never became active" >&2; exit 1; }
   local point=${name}_point
   "$FRAME_TIMER" keys $((RUNS * 3)) ${!point} > "$WORK/keys-$name.txt"
   xdotool key --delay 50 alt+f x
