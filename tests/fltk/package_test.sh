@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The .deb as a Linux user gets it (built from a clean clone): its files, its dependencies, and the
+# The .deb as a Linux user gets it (built from the tree under test): its files, its dependencies, and the
 # viewer unpacked into an empty root, started from its share folder as the
 # desktop entry starts it, showing the textured frame and ending with 0
 # through File > Exit. Then `cmake --install` into a prefix gives the same
