@@ -129,6 +129,11 @@ void runAboutWindow(int x, int y, bool contextCurrent)
                 new Fl_Return_Button(across(units, control.x), down(units, control.y), across(units, control.width),
                                      down(units, control.height), control.text);
             ok->callback(onOk);
+            // The first widget to take the keyboard focus makes FLTK 1.3 read
+            // its options and write them back, ~/.fltk/fltk.org/fltk.prefs,
+            // when that file is not there; the viewer writes no file. The
+            // button needs no focus: Enter presses it all the same.
+            ok->clear_visible_focus();
         }
     }
     window->end();

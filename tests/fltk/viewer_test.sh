@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # The native viewer as a user meets it: its window, the picture against a
 # headless render of the same frame, the arrow keys, the About window, and
-# both ways out with exit code 0. Expects RENDER_FRAME and TEXTURES too.
+# both ways out with exit code 0; and that it writes no file, in its home or
+# its folder. Expects RENDER_FRAME and TEXTURES too.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
 run=$WORK/textured
 rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+# An empty home of its own, where the toolkit's settings and the desktop's
+# folders would go; Mesa's shader cache, a cache of the driver's, apart.
+home=$WORK/home
+rm -rf "$home" "$WORK/cache" && mkdir -p "$home"
+export HOME=$home XDG_CACHE_HOME=$WORK/cache
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME
 
 echo "# window"
 check "the window opens" start_viewer "$run" || finish
@@ -84,5 +91,11 @@ read -r mx my < <(window_info "$MAIN" | awk '/Absolute upper-left X/ { x = $4 } 
 xdotool mousemove --sync $((mx + 400 - 10)) $((my - 10)) click 1
 wait_viewer
 check "the main window's close box ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+
+echo "# what it leaves"
+left=$(find "$home" -mindepth 1)
+[ -z "$left" ] || sed 's/^/    left: /' <<<"$left"
+check "two runs, About opened in each, leave its home empty" test -z "$left"
+check "and its folder as it was, the four pictures" test "$(cd "$run" && echo *)" = "grass.bmp rock.bmp sky.bmp water.bmp"
 
 finish
