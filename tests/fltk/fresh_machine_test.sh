@@ -20,7 +20,7 @@ here=$(dirname "$0")
 cp "$PACKAGE_DEB" "$stage/"
 cp "$SOURCE/scripts/with-display.sh" "$stage/scripts/"
 cp "$here/installed_test.sh" "$here/lib.sh" "$stage/tests/fltk/"
-cp "$here/../e2e/checks.sh" "$here/../e2e/pictures.sh" "$stage/tests/e2e/"
+cp "$here/../e2e/checks.sh" "$here/../e2e/pictures.sh" "$here/../e2e/windows.sh" "$stage/tests/e2e/"
 # The OpenGL area at the window's first size: 400 wide, 400 less the 25-pixel menu bar.
 "$RENDER_FRAME" 400 375 0 0 "$WORK/frame.ppm" "$TEXTURES"
 convert "$WORK/frame.ppm" "$stage/frame.png"
