@@ -4,6 +4,8 @@
 #   scripts/with-display.sh [--no-glx] COMMAND [ARGS...]
 # --no-glx: the X server offers no GLX, so no program on it gets an OpenGL
 # visual or context (as on many VNC and other remote or minimal X servers).
+# VANDREL_DISPLAY_DEPTH (default 24): the screen's depth, 8 for a palette
+# (PseudoColor) display, 16 for high colour.
 set -euo pipefail
 
 extensions=()
@@ -32,7 +34,7 @@ scratch=$(mktemp -d)
 # would send each other's keys to the wrong windows.
 # -noreset: the server does not start over when its last client leaves (the
 # check below), which would refuse a connection made at that moment.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp "${extensions[@]}" 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 "1024x768x${VANDREL_DISPLAY_DEPTH:-24}" -nolisten tcp "${extensions[@]}" 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$scratch/display" ] && break

@@ -42,6 +42,10 @@
 //                              program's own descriptor on a window of the inspector's,
 //                              read back once set; with DLL (a full path), that OpenGL
 //                              is loaded first, as the program loads one from its folder
+//   picture FILE            -> "shown W H": a BMP file put on the screen through GDI, as an
+//                              OpenGL that presents through GDI puts its frame there
+//                              (StretchDIBits of the bits as they are), in a window
+//                              "inspector picture" whose client area is the picture
 //   quit
 #include <windows.h>
 #include <psapi.h>
@@ -299,6 +303,68 @@ static HWND ownWindow()
     return window;
 }
 
+// The picture of the "picture" command: its window paints it on every
+// WM_PAINT, through the same GDI call an OpenGL presenting through GDI makes.
+static std::vector<char> pictureFile;
+
+static LRESULT CALLBACK pictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC deviceContext = BeginPaint(window, &paint);
+        const auto* file = reinterpret_cast<const BITMAPFILEHEADER*>(pictureFile.data());
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(pictureFile.data() + sizeof(BITMAPFILEHEADER));
+        const LONG width = info->bmiHeader.biWidth, height = std::labs(info->bmiHeader.biHeight);
+        StretchDIBits(deviceContext, 0, 0, width, height, 0, 0, width, height, pictureFile.data() + file->bfOffBits,
+                      info, DIB_RGB_COLORS, SRCCOPY);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+static void showPicture(const std::string& path)
+{
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    pictureFile.clear();
+    if (stream) {
+        char block[65536];
+        size_t got;
+        while ((got = std::fread(block, 1, sizeof block, stream)) > 0)
+            pictureFile.insert(pictureFile.end(), block, block + got);
+        std::fclose(stream);
+    }
+    if (pictureFile.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || pictureFile[0] != 'B' ||
+        pictureFile[1] != 'M') {
+        std::printf("error not a BMP file: %s\n", path.c_str());
+        return;
+    }
+    const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(pictureFile.data() + sizeof(BITMAPFILEHEADER));
+    const LONG width = info->biWidth, height = std::labs(info->biHeight);
+    static HWND window = nullptr;
+    if (!window) {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = pictureProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "inspector picture";
+        RegisterClassA(&windowClass);
+        window = CreateWindowExA(0, "inspector picture", "inspector picture", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    // Beside the viewer's usual place, not over it.
+    SetWindowPos(window, HWND_TOP, 480, 50, width, height, SWP_SHOWWINDOW);
+    InvalidateRect(window, nullptr, FALSE);
+    // Its messages are handled here, while no command is read.
+    const DWORD limit = GetTickCount() + 500;
+    MSG message;
+    while (static_cast<int>(limit - GetTickCount()) > 0) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        Sleep(10);
+    }
+    std::printf("shown %ld %ld\n", width, height);
+}
+
 // Top-level windows are counted from one list taken at once. Walking them
 // with FindWindowEx from the last one found goes wrong when that window is
 // destroyed in between (an About box closing as it is counted): Wine 10's
@@ -474,6 +540,8 @@ static void run(const std::string& line)
             ++looks;
         // The looks tell the resolution: one look is one capture of the screen.
         std::printf(changed ? "ms %.2f looks %d\n" : "timeout %.2f looks %d\n", millisecondsSince(start), looks + 1);
+    } else if (verb == "picture") {
+        showPicture(rest);
     } else if (verb == "pixelformat") {
         // Wine's GDI hands the pixel-format calls to the opengl32 loaded in
         // the process; one loaded by path first is the one it finds.
