@@ -52,8 +52,13 @@ clang_version() {
 
 pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
       googletest libosmesa6-dev libglu1-mesa-dev imagemagick nsis)
-# The native viewer: FLTK over the system's GLX OpenGL; dpkg-shlibdeps for its .deb.
-pkgs+=(libfltk1.3-dev libgl-dev libglx-dev libx11-dev dpkg-dev)
+# The native viewer: FLTK over the system's OpenGL; dpkg-shlibdeps for its .deb.
+# FLTK 1.4 where the release has it (Debian 13: X11 and Wayland), else 1.3
+# (Debian 12: X11 only). Asked of apt, its lists read first where none are.
+installed libfltk1.4-dev || candidate libfltk1.4-dev || candidate libfltk1.3-dev || update
+fltk_dev=libfltk1.3-dev
+if installed libfltk1.4-dev || candidate libfltk1.4-dev; then fltk_dev=libfltk1.4-dev; fi
+pkgs+=("$fltk_dev" libgl-dev libglx-dev libx11-dev dpkg-dev)
 # xz unpacks the installer's plugins for the exe check.
 pkgs+=(xz-utils)
 if [ "$want" != build ]; then
@@ -84,7 +89,7 @@ if [ "$want" = test ]; then
   # headless Wayland session with Xwayland for the viewer.
   pkgs+=(crossbuild-essential-i386 crossbuild-essential-arm64 devscripts weston xwayland)
   for arch in i386 arm64; do
-    for p in libfltk1.3-dev libgl-dev libglx-dev libglu1-mesa-dev libx11-dev libosmesa6-dev \
+    for p in "$fltk_dev" libgl-dev libglx-dev libglu1-mesa-dev libx11-dev libosmesa6-dev \
              libgl1-mesa-dri libglx-mesa0; do
       pkgs+=("$p:$arch")
     done
@@ -97,6 +102,9 @@ if [ "$want" = test ]; then
   # release's mesa source (scripts/mesa-dlls.sh): its build tools, and zlib
   # for MinGW, which it links in.
   pkgs+=(meson ninja-build python3-mako bison flex libz-mingw-w64-dev)
+  # FLTK 1.4's viewer is a Wayland client too: a headless sway session, its
+  # pictures (grim), a virtual keyboard (wtype) and the window tree (jq).
+  [ "$fltk_dev" = libfltk1.3-dev ] || pkgs+=(sway grim wtype jq)
 fi
 pkgs+=("${extra[@]}")
 if [ "$want" = bench ]; then

@@ -48,6 +48,10 @@ if [ ! -s "$scratch/display" ] || ! kill -0 "${pids[0]}" 2>/dev/null; then
 fi
 export DISPLAY=":$(tr -d '\n' <"$scratch/display")" VANDREL_PRIVATE_DISPLAY=1
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
+# An X11 session: a toolkit that speaks Wayland too (FLTK 1.4) takes X11
+# here, whatever desktop this runs in.
+unset WAYLAND_DISPLAY
+export FLTK_BACKEND=x11
 # Mesa's software rasterizer behind GLX; one thread is enough here.
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}

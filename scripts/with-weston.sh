@@ -41,6 +41,8 @@ if [ -z "$display" ]; then
   exit 1
 fi
 export DISPLAY=$display VANDREL_PRIVATE_DISPLAY=1 WESTON_LOG=$scratch/weston.log
+# Through Xwayland: FLTK 1.4 would speak Wayland to Weston itself otherwise.
+export FLTK_BACKEND=x11
 # Mesa's software rasterizer behind GLX, as in scripts/with-display.sh.
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}

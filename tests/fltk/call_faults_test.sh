@@ -97,7 +97,7 @@ no_display() {
   check "$1: standard error says why" grep -q -i -E "$2" "$WORK/no-display.err"
   check "$1: no sanitizer report" not_reported "$WORK/no-display.err"
 }
-no_display "DISPLAY not set" "DISPLAY is not set" -u DISPLAY
+no_display "DISPLAY not set" "DISPLAY (nor WAYLAND_DISPLAY )?is( not)? set" -u DISPLAY -u WAYLAND_DISPLAY
 no_display "DISPLAY naming no server" "display.*:65000" DISPLAY=:65000
 
 finish
