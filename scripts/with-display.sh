@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command in a private X display (Xvfb + openbox), then stops both by
 # PID. scripts/with-wine.sh runs its Wine prefix inside one of these.
-#   scripts/with-display.sh [--no-glx] COMMAND [ARGS...]
+#   scripts/with-display.sh [--no-glx] [--screen WIDTHxHEIGHT] COMMAND [ARGS...]
 # --no-glx: the X server offers no GLX, so no program on it gets an OpenGL
 # visual or context (as on many VNC and other remote or minimal X servers).
+# --screen: the screen's size (1024x768 unless given).
 # VANDREL_DISPLAY_DEPTH (default 24): the screen's depth, 8 for a palette
 # (PseudoColor) display, 16 for high colour.
 set -euo pipefail
@@ -12,6 +13,11 @@ extensions=()
 if [ "${1:-}" = --no-glx ]; then
   shift
   extensions=(-extension GLX)
+fi
+screen=1024x768
+if [ "${1:-}" = --screen ]; then
+  screen=$2
+  shift 2
 fi
 
 pids=()
@@ -34,7 +40,7 @@ scratch=$(mktemp -d)
 # would send each other's keys to the wrong windows.
 # -noreset: the server does not start over when its last client leaves (the
 # check below), which would refuse a connection made at that moment.
-Xvfb -displayfd 3 -noreset -screen 0 "1024x768x${VANDREL_DISPLAY_DEPTH:-24}" -nolisten tcp "${extensions[@]}" 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 "${screen}x${VANDREL_DISPLAY_DEPTH:-24}" -nolisten tcp "${extensions[@]}" 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$scratch/display" ] && break

@@ -2,7 +2,8 @@
 // main window and read while it is open by a timeout that its loop runs: each
 // line against what the same OpenGL and GLU report. Run on a display with
 // GLX (VANDREL_ABOUT_CASE=glx), again with Mesa held to OpenGL 1.1 (gl11),
-// and on a display without GLX (no-glx), where no context can be had and
+// in a Wayland session through EGL (wayland, with FLTK 1.4), and on a
+// display without GLX (no-glx), where no context can be had and
 // About must not call OpenGL at all: the program is linked with glGetString and
 // glGetError wrapped (CMakeLists.txt), and the wrappers count the calls.
 #include "core/opengl.h"
@@ -183,6 +184,11 @@ TEST_F(AboutWindow, ShowsTheStringsOfTheAreasContextOrEmptyTextsWithoutOne)
         EXPECT_TRUE(glArea->shown() && glArea->context());
         EXPECT_NE(about.texts[TEXT_GL_VENDOR - 1000].find("Mesa"), std::string::npos);
         EXPECT_FALSE(about.texts[TEXT_GL_RENDERER - 1000].empty());
+        if (name == "wayland") {
+            // No X server to fall back on: the context is EGL's, on Wayland.
+            EXPECT_EQ(std::getenv("DISPLAY"), nullptr);
+            EXPECT_NE(std::getenv("WAYLAND_DISPLAY"), nullptr);
+        }
         if (name == "gl11") {
             EXPECT_EQ(about.texts[TEXT_GL_VERSION - 1000].rfind("1.1 ", 0), 0u) << about.texts[TEXT_GL_VERSION - 1000];
         }

@@ -6,8 +6,8 @@
 # (as packed, and with a screenshot address), the desktop entry valid, and the
 # manual page rendering without a warning. The one thing set aside, where the
 # tools ask for it, is the project's missing web site (packaging/
-# lintian-overrides). Expects PACKAGE_DEB, APP_ID, SOURCE (the source folder)
-# and WORK.
+# lintian-overrides). Expects PACKAGE_DEB, APP_ID, SOURCE (the source folder),
+# FLTK_SERIES and WORK.
 set -uo pipefail
 . "$(dirname "$0")/../e2e/checks.sh"
 
@@ -54,7 +54,9 @@ check "the program is built for it ($machine)" bash -c 'LC_ALL=C readelf -h "$0"
 # package built there names libfltk1.3t64, and one built on Debian 12 the old
 # name (which the t64 package provides).
 t64() { if dpkg-query -W -f '${Status}' "${1}t64:$arch" 2>/dev/null | grep -q 'ok installed'; then echo "${1}t64"; else echo "$1"; fi; }
-libs="libc6 $(t64 libfltk1.3) $(t64 libfltk-gl1.3) libglx0 libglu1-mesa"
+# FLTK_SERIES: the FLTK release it was built with (1.3, or 1.4 where the
+# release has it).
+libs="libc6 $(t64 "libfltk$FLTK_SERIES") $(t64 "libfltk-gl$FLTK_SERIES") libglx0 libglu1-mesa"
 check "Depends names the libraries it links ($libs)" \
   bash -c 'for p in $1; do grep -qE "(^|[ ,])${p//./\\.}( |,|$)" <<<"$0" || exit 1; done' "$(field Depends)" "$libs"
 

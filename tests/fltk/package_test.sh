@@ -3,7 +3,7 @@
 # viewer unpacked into an empty root, started from its share folder as the
 # desktop entry starts it, showing the textured frame and ending with 0
 # through File > Exit. Then `cmake --install` into a prefix gives the same
-# files. Expects PACKAGE_DEB, BUILD_DIR and APP_ID (the entry's name) too.
+# files. Expects PACKAGE_DEB, BUILD_DIR, APP_ID (the entry's name) and FLTK_SERIES too.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -38,7 +38,8 @@ depends=$(dpkg-deb -f "$PACKAGE_DEB" Depends)
 echo "    Depends: $depends"
 # FLTK's packages as this release names them (Debian 13's have a t64 suffix).
 t64() { if dpkg-query -W -f '${Status}' "${1}t64" 2>/dev/null | grep -q 'ok installed'; then echo "${1}t64"; else echo "$1"; fi; }
-for lib in libc6 "$(t64 libfltk1.3)" "$(t64 libfltk-gl1.3)" libglu1-mesa; do
+# The FLTK release it was built with (FLTK_SERIES: 1.3 or 1.4).
+for lib in libc6 "$(t64 "libfltk$FLTK_SERIES")" "$(t64 "libfltk-gl$FLTK_SERIES")" libglu1-mesa; do
   check "it depends on $lib" grep -qE "(^|[ ,])${lib//./\\.}( |,|$)" <<<"$depends"
 done
 check "and on the GLX OpenGL (libglx0 or libgl1)" grep -qE '\blib(glx0|gl1)\b' <<<"$depends"
