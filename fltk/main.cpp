@@ -9,9 +9,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#if FL_API_VERSION >= 10400
-#include <FL/Fl_Preferences.H>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +38,8 @@ int main()
     // Started from a terminal in a folder without pictures, the viewer shows
     // the installed ones (VANDREL_DATA_FOLDER, set by the build).
     enterDataFolderWithoutPictures(VANDREL_DATA_FOLDER);
-#if FL_API_VERSION >= 10400
-    // The viewer reads no settings and writes no file: FLTK 1.4 can be told
-    // to keep its options' files, which it would read and write, out of it.
-    Fl_Preferences::file_access(Fl_Preferences::NONE);
-#endif
+    // The viewer reads no settings and writes no file.
+    keepToolkitPreferenceFilesClosed();
     Fl_Window* window = createMainWindow();
     window->show();
     Fl::run();

@@ -6,6 +6,7 @@
 
 #include <FL/Enumerations.H>
 #if FL_API_VERSION >= 10400
+#include <FL/Fl_Preferences.H>
 #include <FL/fl_config.h>
 #endif
 
@@ -14,3 +15,13 @@ constexpr bool toolkitSpeaksWayland = true;
 #else
 constexpr bool toolkitSpeaksWayland = false;
 #endif
+
+// FLTK 1.4 can be told to keep its options' files, which it would read and
+// write, out of the program; 1.3 has no such switch (and opens them only for
+// the keyboard focus's look, which the shell's widgets do not ask for).
+inline void keepToolkitPreferenceFilesClosed()
+{
+#if FL_API_VERSION >= 10400
+    Fl_Preferences::file_access(Fl_Preferences::NONE);
+#endif
+}
