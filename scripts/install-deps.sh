@@ -101,7 +101,7 @@ if [ "$want" = test ]; then
   # Mesa's Windows OpenGL for the Windows tests, cross-built from the
   # release's mesa source (scripts/mesa-dlls.sh): its build tools, and zlib
   # for MinGW, which it links in.
-  pkgs+=(meson ninja-build python3-mako bison flex libz-mingw-w64-dev)
+  pkgs+=(meson ninja-build python3-mako python3-yaml bison flex libz-mingw-w64-dev)
   # FLTK 1.4's viewer is a Wayland client too: a headless sway session, its
   # pictures (grim), a virtual keyboard (wtype) and the window tree (jq).
   [ "$fltk_dev" = libfltk1.3-dev ] || pkgs+=(sway grim wtype jq)

@@ -144,7 +144,7 @@ done
 # The system's Python, which has the packages installed for it (a Python of
 # one's own earlier on PATH would be found by Mesa's build instead).
 export PATH=/usr/bin:$PATH
-python3 -c 'import mako' 2>/dev/null || die "python3-mako is missing: run scripts/install-deps.sh"
+python3 -c 'import mako, yaml' 2>/dev/null || die "python3-mako or python3-yaml is missing: run scripts/install-deps.sh"
 
 # The source package, downloaded once per version, unpacked with its patches.
 src=$cache/source/mesa-$version
