@@ -3,7 +3,9 @@
 # and prefix of scripts/with-wine.sh. The start-up is put against two floors:
 # bare_gl, the same work done bare (pictures, render state, lists, first lit
 # frame), and minimal_gl, one cleared frame. Expects VANDREL_EXE, MINIMAL_EXE,
-# BARE_EXE, INSPECTOR_EXE, PICTURES (folder with the four pictures), WORK, RUNS.
+# BARE_EXE, INSPECTOR_EXE, PICTURES (folder with the four pictures), WORK, RUNS;
+# OPENGL_NOTE, when set, names the OpenGL in the headings (one other than
+# Wine's builtin, which the caller readies).
 set -uo pipefail
 . "$(dirname "$0")/../../tests/e2e/lib.sh"
 
@@ -52,7 +54,7 @@ bare=$(median < "$WORK/bare.txt")
 vandrel=$(median < "$WORK/vandrel.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 echo
-echo "# start-up under Wine: launch to first frame on the screen ($RUNS runs each, taking turns)"
+echo "# start-up under Wine${OPENGL_NOTE:+ on $OPENGL_NOTE}: launch to first frame on the screen ($RUNS runs each, taking turns)"
 printf '%-12s %s  %s\n' "minimal_gl" "$(stats < "$WORK/minimal.txt")" "cleared frame"
 printf '%-12s %s  %s\n' "bare_gl" "$(stats < "$WORK/bare.txt")" "same work bare: $(ratio "$bare" "$minimal") minimal_gl"
 printf '%-12s %s  %s\n' "Vandrel" "$(stats < "$WORK/vandrel.txt")" \
@@ -74,7 +76,7 @@ done
 ask close Vandrel >/dev/null
 wait_viewer
 echo
-echo "# key press to repainted frame: posted WM_KEYDOWN (Right) until the client area on the screen changes"
+echo "# key press to repainted frame${OPENGL_NOTE:+ on $OPENGL_NOTE}: posted WM_KEYDOWN (Right) until the client area on the screen changes"
 printf '%-12s %s  %s\n' "Vandrel" "$(stats < "$WORK/key.txt")" \
   "$(awk -v a="$(median < "$WORK/key.txt")" 'BEGIN { printf "(target <= 16.7 ms: %s)", a <= 16.7 ? "met" : "missed" }')"
 echo "             $(wc -l < "$WORK/key.txt") presses; screen captures until the change: median $(median < "$WORK/looks.txt")"

@@ -34,6 +34,10 @@ function row(what, figure, r, target, command) {
 /^# heap kept mapped|^# freed large blocks/ { heap = "reused"; next }
 /^# conversion path:/ { path = $4; next }
 /^# heap while the four/ { section = "memory"; next }
+/^# start-up under Wine on Mesa/ { section = "mesa-startup"; next }
+/^# key press to repainted frame on Mesa/ { section = "mesa-key"; next }
+/^# one frame on the screen through WGL \(softpipe/ { section = "mesa-frame"; next }
+/^# one frame on the screen through WGL/ { section = "wgl-frame"; next }
 /^# start-up under Wine/ { section = "wine-startup"; next }
 /^# key press to repainted frame: posted/ { section = "wine-key"; next }
 /^# native viewer/ { section = "native"; sub_section = "launch"; next }
@@ -67,6 +71,12 @@ section == "wine-startup" && $1 == "minimal_gl" { wine_cleared = ms(2) }
 section == "wine-startup" && $1 == "bare_gl" { wine_bare = ms(2) }
 section == "wine-startup" && $1 == "Vandrel" { wine_launch = ms(2); wine_vs_bare = ratio($8); wine_vs_cleared = ratio($13) }
 section == "wine-key" && $1 == "Vandrel" { wine_key = ms(2) }
+section == "wgl-frame" && $1 == "drawFrame" { wgl_frame = unit($2, $3); wgl_ratio = ratio($NF) }
+section == "mesa-frame" && $1 == "drawFrame" { mesa_frame = unit($2, $3); mesa_ratio = ratio($NF) }
+section == "mesa-startup" && $1 == "minimal_gl" { mesa_cleared = ms(2) }
+section == "mesa-startup" && $1 == "bare_gl" { mesa_bare = ms(2) }
+section == "mesa-startup" && $1 == "Vandrel" { mesa_launch = ms(2); mesa_vs_bare = ratio($8); mesa_vs_cleared = ratio($13) }
+section == "mesa-key" && $1 == "Vandrel" { mesa_key = ms(2) }
 
 section == "native" && /^launch to first frame/ { sub_section = "launch"; next }
 section == "native" && /^key press/ { sub_section = "keys"; next }
@@ -106,6 +116,11 @@ END {
   if (wine_launch != "") {
     print "| launch to first frame (Wine) | " wine_launch " | " wine_vs_bare " bare_gl (" wine_bare "); " wine_vs_cleared " minimal_gl (" wine_cleared ") | ≤ 1.05× bare_gl | " cmd("wine-startup") " |"
     print "| key press to repainted frame (Wine, screen captures) | " wine_key " | | ≤ 16.7 ms | " cmd("wine-startup") " |"
+  }
+  if (mesa_launch != "") {
+    print "| frame on the screen through WGL: Wine builtin / Mesa Windows frontend | " wgl_frame " / " mesa_frame " | " wgl_ratio " / " mesa_ratio " bare calls | ≤ 1.05× | " cmd("wine-mesa") " |"
+    print "| launch to first frame (Wine, Mesa Windows frontend) | " mesa_launch " | " mesa_vs_bare " bare_gl (" mesa_bare "); " mesa_vs_cleared " minimal_gl (" mesa_cleared ") | ≤ 1.05× bare_gl | " cmd("wine-mesa") " |"
+    print "| key press to repainted frame (Wine, Mesa Windows frontend, screen captures) | " mesa_key " | | ≤ 16.7 ms | " cmd("wine-mesa") " |"
   }
   if (native_launch != "") {
     print "| launch to first frame (native) | " native_launch " | " native_vs_bare_menu " bare_fltk --menu (" native_bare_menu "); " native_vs_bare " bare_fltk (" native_bare "); " native_vs_cleared " minimal_fltk (" native_cleared "); over the same work: " rest_same "; from the cleared frame: " rest " | ≤ 1.05× bare_fltk --menu | " cmd("native-startup") " |"
