@@ -43,7 +43,7 @@ if [ "$(id -u)" != 0 ]; then
   echo "note: deb_fresh_machine (the .deb in a pristine Debian root) will be skipped: its chroot needs root"
 fi
 
-step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display and under Weston with Xwayland, by Debian's tools and in a pristine Debian root)"
+step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display, under Weston with Xwayland and, with FLTK 1.4, as a Wayland client of a headless sway, by Debian's tools and in a pristine Debian root)"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
