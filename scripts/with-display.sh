@@ -8,6 +8,7 @@
 # VANDREL_DISPLAY_DEPTH (default 24): the screen's depth, 8 for a palette
 # (PseudoColor) display, 16 for high colour.
 set -euo pipefail
+. "$(dirname "$0")/private-home.sh"
 
 extensions=()
 if [ "${1:-}" = --no-glx ]; then

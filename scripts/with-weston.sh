@@ -5,6 +5,7 @@
 # DISPLAY (Weston starts Xwayland when the first X client connects).
 #   scripts/with-weston.sh COMMAND [ARGS...]
 set -euo pipefail
+. "$(dirname "$0")/private-home.sh"
 
 scratch=$(mktemp -d)
 chmod 700 "$scratch"

@@ -8,6 +8,7 @@
 # DISPLAY already set, that display is used instead of a private one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/private-home.sh"
 
 use_own_display=1
 if [ "${1:-}" = --visible ]; then
