@@ -8,6 +8,7 @@
 # The command gets WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK (for swaymsg),
 # SWAY_PID, SWAY_LOG and SWAY_SCALE, and no DISPLAY.
 set -euo pipefail
+. "$(dirname "$0")/private-home.sh"
 
 scale=1
 if [ "${1:-}" = --scale ]; then

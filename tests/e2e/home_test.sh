@@ -8,7 +8,10 @@ set -uo pipefail
 root=$1
 . "$(dirname "$0")/checks.sh"
 
-for wrapper in with-display.sh with-weston.sh with-wine.sh; do
+wrappers=(with-display.sh with-weston.sh with-wine.sh)
+# sway is installed where the viewer speaks Wayland (FLTK 1.4).
+command -v sway >/dev/null && wrappers+=(with-sway.sh)
+for wrapper in "${wrappers[@]}"; do
   home=$WORK/home-$wrapper
   rm -rf "$home" "$WORK/prefix" && mkdir -p "$home"
   # Wine makes a prefix of its own here, as on its first run, when it writes
