@@ -60,11 +60,25 @@ endian = 'little'
 EOF
 }
 
-# What stops here stops all it started: meson and ninja run in the
-# foreground, in this script's own process group.
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+# What stops here stops all it started: each long step (apt, meson, ninja,
+# which stop their own children) runs as a child that a signal to this
+# script is passed on to.
+child=
+step() {
+  "$@" &
+  child=$!
+  local rc=0
+  wait "$child" || rc=$?
+  child=
+  return $rc
+}
+stop() {
+  [ -z "$child" ] || { kill -TERM "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; }
+  exit "$1"
+}
+trap 'stop 130' INT
+trap 'stop 143' TERM
+trap 'stop 129' HUP
 
 # The release, and the host's mirrors for it, from the host's apt sources
 # (one-line and deb822 forms): each 'deb' entry for the release, its updates
@@ -111,7 +125,7 @@ apt_private=(-o "Dir::Etc::sourcelist=$aptdir/sources.list" -o "Dir::Etc::source
 
 # The newest mesa source the release offers. The lists are read again each
 # time (a point release may have come); offline, the last ones read serve.
-if ! apt-get "${apt_private[@]}" -q update >"$aptdir/update.log" 2>&1; then
+if ! step apt-get "${apt_private[@]}" -q update >"$aptdir/update.log" 2>&1; then
   say "apt-get update of the private source lists failed (the last lists read are used):"
   tail -n 5 "$aptdir/update.log" >&2
 fi
@@ -151,9 +165,11 @@ src=$cache/source/mesa-$version
 if [ ! -f "$src/.unpacked" ]; then
   say "downloading and unpacking the mesa $version source package"
   rm -rf "$src" "$cache/source/dl" && mkdir -p "$cache/source/dl"
-  (cd "$cache/source/dl" && apt-get "${apt_private[@]}" -q --download-only source "mesa=$version" >&2)
+  cd "$cache/source/dl"
+  step apt-get "${apt_private[@]}" -q --download-only source "mesa=$version" >&2
+  cd "$root"
   dsc=$(ls "$cache/source/dl"/mesa_*.dsc)
-  dpkg-source --no-check -x "$dsc" "$src" >&2
+  step dpkg-source --no-check -x "$dsc" "$src" >&2
   touch "$src/.unpacked"
   rm -rf "$cache/source/dl"
 fi
@@ -164,11 +180,11 @@ mkdir -p "$build"
 cross_file "$triple" "$cpu" >"$build/cross.ini"
 mapfile -t opts < <(options_for "$upstream")
 say "configuring mesa $version for $want"
-meson setup "$build/tree" "$src" --cross-file "$build/cross.ini" "${opts[@]}" >"$build/setup.log" 2>&1 ||
+step meson setup "$build/tree" "$src" --cross-file "$build/cross.ini" "${opts[@]}" >"$build/setup.log" 2>&1 ||
   { tail -n 30 "$build/setup.log" >&2; die "meson setup failed (log: $build/setup.log)"; }
 say "building mesa $version for $want (log: $build/build.log)"
 t0=$(date +%s)
-ninja -C "$build/tree" ${VANDREL_MESA_JOBS:+-j "$VANDREL_MESA_JOBS"} \
+step ninja -C "$build/tree" ${VANDREL_MESA_JOBS:+-j "$VANDREL_MESA_JOBS"} \
     src/gallium/targets/libgl-gdi/opengl32.dll src/gallium/targets/wgl/libgallium_wgl.dll >"$build/build.log" 2>&1 ||
   { tail -n 30 "$build/build.log" >&2; die "the build failed (log: $build/build.log)"; }
 say "built in $(( $(date +%s) - t0 )) s"

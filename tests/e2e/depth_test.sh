@@ -10,11 +10,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(dirname "$WORK")/wineprefix-depths
 skipped=0
 
+# A case runs as a child that a signal to this test is passed on to: its
+# display and Wine stop with it.
+case_pid=
+trap '[ -z "$case_pid" ] || { kill -TERM "$case_pid"; wait "$case_pid"; }; exit 143' INT TERM HUP
 one_case() {  # one_case DEPTH OPENGL: its output indented; its exit code
-  local rc
+  local rc=0
   VANDREL_DISPLAY_DEPTH=$1 VANDREL_OPENGL=$2 VANDREL_WINEPREFIX=$prefix WORK=$WORK/$1-$2 \
-    "$here/../../scripts/with-wine.sh" bash "$here/depth_case.sh" >"$WORK/$1-$2.log" 2>&1
-  rc=$?
+    "$here/../../scripts/with-wine.sh" bash "$here/depth_case.sh" >"$WORK/$1-$2.log" 2>&1 &
+  case_pid=$!
+  wait "$case_pid" || rc=$?
+  case_pid=
   sed 's/^/    /' "$WORK/$1-$2.log"
   return $rc
 }
