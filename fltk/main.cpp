@@ -2,7 +2,6 @@
 // read (FLTK is not handed argv). The exit code is 0 when the window is closed
 // or File > Exit chosen, and 1 when no display can be opened (X11, or
 // Wayland where the toolkit speaks it).
-#include "core/x87_precision.h"
 #include "fltk/data_folder.h"
 #include "fltk/main_window.h"
 #include "fltk/toolkit.h"
@@ -21,10 +20,8 @@ static bool isSet(const char* name)
 
 int main()
 {
-    // Linux starts the x87 unit at 64-bit precision; the 32-bit build
-    // computes on it, and its doubles must round as the other builds' do
-    // (the scene sets it again before its own arithmetic).
-    setX87DoublePrecision();
+    // The x87 unit stays at the precision Linux starts a process at (64
+    // bits): the scene sets 53 bits around its own arithmetic only.
     // Without a display FLTK ends the program with exit code 1, naming the
     // display it could not open: a name that is empty when DISPLAY is unset.
     // An FLTK that speaks Wayland takes the session WAYLAND_DISPLAY names.

@@ -51,10 +51,12 @@ void drawSide(const Side& side, const Triangle& triangle, const Vector3& normal)
 void drawFrame()
 {
     // The sides' normals first, at 53-bit precision, before any OpenGL call
-    // of the frame: a driver may leave the x87 unit at another precision in
-    // any call (the texture lists' uploads and the last swap among them), and
-    // then the normals would not round as double arithmetic does.
-    setX87DoublePrecision();
+    // of the frame: the process may be at another precision (Linux starts
+    // it at 64 bits, and a driver may leave any in any call), and then the
+    // normals would not round as double arithmetic does. The precision found
+    // is put back before the first call; the normals are handed on by
+    // address.
+    const unsigned short found = enterX87DoublePrecision();
     Triangle triangles[3];
     Vector3 normals[3];
     for (int i = 0; i < 3; ++i) {
@@ -62,6 +64,7 @@ void drawFrame()
         triangleNormal(triangles[i], normals[i]);
     }
     computedBeforeHere(normals);
+    restoreX87Control(found);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     // The model turns about its own vertical axis first, then about the

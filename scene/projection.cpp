@@ -37,10 +37,14 @@ OrthoBounds orthoBounds(int width, int height)
 
 void resizeProjection(int width, int height)
 {
-    // The bounds come first, at 53-bit precision: a driver may leave the x87
-    // unit at another one in any call, and then they would not round as
-    // double arithmetic does (orthoBounds counts a height of 0 as 1 itself).
-    setX87DoublePrecision();
+    // The bounds come first, at 53-bit precision: the process may be at
+    // another one (Linux starts it at 64 bits, and a driver may leave any in
+    // any call), and then they would not round as double arithmetic does
+    // (orthoBounds counts a height of 0 as 1 itself). The precision found is
+    // put back once glOrtho has them: the compiler may carry them to the
+    // call through the x87 unit, whose loads an emulator rounds to the
+    // precision set.
+    const unsigned short found = enterX87DoublePrecision();
     const OrthoBounds b = orthoBounds(width, height);
     computedBeforeHere(&b);
     if (height == 0)
@@ -49,6 +53,7 @@ void resizeProjection(int width, int height)
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(b.left, b.right, b.bottom, b.top, b.zNear, b.zFar);
+    restoreX87Control(found);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

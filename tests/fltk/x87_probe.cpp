@@ -1,12 +1,14 @@
 // A test-only library preloaded into the viewer (LD_PRELOAD): it passes
-// glEnable, glViewport, glOrtho and glXSwapBuffers on to the real ones and
-// writes to the file VANDREL_PROBE_LOG, one line each, the x87 control word
-// at the viewer's first OpenGL call (its first glEnable), each viewport's
-// size and each glOrtho's six doubles as their bits in hexadecimal. After
-// each swap it leaves the unit at 64-bit precision, as a process starts on
-// Linux and as a driver may leave it: Mesa's llvmpipe leaves 53 bits after
-// its first frame, which would hide a projection computed at whatever
-// precision the unit was found at.
+// glEnable, glClear, glViewport, glOrtho and glXSwapBuffers on to the real
+// ones and writes to the file VANDREL_PROBE_LOG, one line each, the x87
+// control word at the viewer's first OpenGL call (its first glEnable), the
+// control word and a long double computation (1.0L / 3, as %La) at each
+// frame's first call (its glClear, right after the frame's and any size's
+// arithmetic), each viewport's size, each glOrtho's six doubles as their
+// bits in hexadecimal, and each swap. After each swap it leaves the unit at
+// 64-bit precision, as a process starts on Linux and as a driver may leave
+// it: Mesa's llvmpipe leaves 53 bits after its first frame, which would hide
+// a projection computed at whatever precision the unit was found at.
 #include <GL/gl.h>
 #include <GL/glx.h>
 
@@ -81,6 +83,15 @@ void glEnable(GLenum capability)
         std::fprintf(probeLog(), "first glEnable control word %#x\n", controlWord());
     first = false;
     next<void (*)(GLenum)>("glEnable")(capability);
+}
+
+void glClear(GLbitfield mask)
+{
+    volatile long double one = 1.0L;
+    const long double third = one / 3;
+    if (probeLog())
+        std::fprintf(probeLog(), "glClear control word %#x, 1.0L / 3 = %La\n", controlWord(), third);
+    next<void (*)(GLbitfield)>("glClear")(mask);
 }
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)

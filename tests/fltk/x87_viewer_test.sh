@@ -4,9 +4,12 @@
 # arithmetic (2137 x 2087 the smallest of 316 up to 4096 x 4096): the viewer
 # run by qemu-i386 where the kernel runs no 32-bit code, with a test-only
 # library preloaded (x87_probe.cpp) that records its glViewport and glOrtho
-# calls and the control word at its first OpenGL call, and leaves 64-bit
-# precision after every swap, as a driver may. Each projection must be double
-# arithmetic's, bit for bit. Expects VANDREL (the i386 viewer),
+# calls, the control word at its first OpenGL call and a long double
+# computation at each frame's first call, and leaves 64-bit precision after
+# every swap, as a driver may. Each projection must be double arithmetic's,
+# bit for bit, and the process's own precision stays Linux's 64 bits: the
+# viewer sets 53 bits only around its own arithmetic. Expects VANDREL (the
+# i386 viewer),
 # EMULATOR, PROBE (the library), TEXTURES and WORK.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -27,8 +30,8 @@ echo "    $(file -b "$VANDREL_BUILT" | cut -d, -f1-2)"
 check "the window opens under $EMULATOR" start_viewer "$run" || finish
 # Its context is made at its first frame, seconds later under an emulator.
 for _ in $(seq 600); do grep -q "^first glEnable" "$log" 2>/dev/null && break; sleep 0.1; done
-check "the viewer's first OpenGL call finds the x87 unit at 53-bit precision" \
-  grep -q "^first glEnable control word 0x2[0-9a-f][0-9a-f]$" "$log"
+check "the viewer's first OpenGL call finds the x87 unit at 64-bit precision, as Linux starts a process" \
+  grep -q "^first glEnable control word 0x3[0-9a-f][0-9a-f]$" "$log"
 grep "^first glEnable" "$log" | sed 's/^/    /'
 left_extended() { grep -q '^glXSwapBuffers leaves the control word 0x3[0-9a-f][0-9a-f]$' "$log"; }
 
@@ -64,6 +67,10 @@ for area in 2137x2087 2087x2137 2051x2944 2248x2231 2063x4059; do
 done
 check "no projection otherwise" test -z "$(grep DIFFERENT <<<"$projections")"
 check "the swaps left 64-bit precision" left_extended
+clears=$(grep -c '^glClear' "$log")
+harmed=$(grep '^glClear' "$log" | grep -vc ', 1.0L / 3 = 0xa.aaaaaaaaaaaaaabp-5$')
+echo "    $clears frames, $harmed of them begun with 1.0L / 3 otherwise than at 64 bits"
+check "after each size and frame a long double computation is exact to 64 bits" test "$clears" -gt 5 -a "$harmed" = 0
 
 key alt+f x
 wait_viewer

@@ -233,4 +233,32 @@ TEST_F(ScenePrecision, TheArithmeticAloneDiffersOnTheX87)
     }
 }
 
+// The process's own precision is the process's: after sizes and frames the
+// unit is at the precision it was found at, whether Linux's 64 bits or a
+// driver's 24, and a long double computation is as exact as before.
+TEST_F(ScenePrecision, ThePrecisionFoundIsPutBack)
+{
+#if !defined(__i386__) && !defined(__x86_64__)
+    GTEST_SKIP() << "no x87 unit here";
+#endif
+    const unsigned short own = controlWord();
+    for (const Precision& precision : leftAt) {
+        const unsigned short found = static_cast<unsigned short>((own & ~precisionBits) | precision.bits);
+        setControlWord(found);
+        for (const SizeCase& size : differingSizes) {
+            resizeProjection(size.width, size.height);
+            drawFrame();
+        }
+        const unsigned short after = controlWord();
+        volatile long double one = 1.0L;
+        const long double third = one / 3;
+        setControlWord(own);
+        EXPECT_EQ(after, found) << std::hex << "control word " << after << " after sizes and frames begun at "
+                                << found << ", the unit left at " << precision.name;
+        if (precision.bits == extendedPrecision) {
+            EXPECT_EQ(third, 0xa.aaaaaaaaaaaaaabp-5L) << std::hexfloat << "1.0L / 3 gave " << third;
+        }
+    }
+}
+
 }  // namespace
