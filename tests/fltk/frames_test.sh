@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Frames only in answer to paint requests, as on Windows: left alone after
+# its first frame the viewer draws nothing, and each key press brings one
+# frame, Escape's too, with any modifier: Escape never ends the viewer. And
+# the process's own x87 precision stays as Linux started it, 64 bits, through
+# frames and resizes. Counted and read by a preloaded test-only library
+# (x87_probe.cpp), which records every swap and, at each frame's first
+# call, a long double computation. Expects PROBE (the library) too.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+run=$WORK/textured
+rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+log=$WORK/probe.log
+rm -f "$log"
+launcher=$WORK/vandrel-probed
+printf '#!/bin/sh\nVANDREL_PROBE_LOG="%s" LD_PRELOAD="%s" exec "%s" "$@"\n' "$log" "$PROBE" "$VANDREL" >"$launcher"
+chmod +x "$launcher"
+VANDREL=$launcher
+
+frames() { grep -c '^glXSwapBuffers' "$log"; }
+# frames_after SECONDS COMMAND...: the frames drawn in the SECONDS after the
+# command.
+frames_after() {
+  local before
+  before=$(frames)
+  "${@:2}" >/dev/null 2>&1
+  sleep "$1"
+  echo $(($(frames) - before))
+}
+
+check "the window opens" start_viewer "$run" || finish
+first_frame "$WORK/start.png"
+check "it draws" lit "$WORK/start.png"
+echo "    $(frames) frames at the start"
+drawn=$(frames_after 3 true)
+check "then, left alone for 3 s, it draws nothing (drew $drawn)" test "$drawn" = 0 || finish
+
+drawn=$(frames_after 1 key Right)
+check "a Right key press draws one frame (drew $drawn)" test "$drawn" = 1
+key Left
+sleep 0.5
+# Escape is a key press like any other, and so are Shift and Ctrl, a frame
+# each; with Alt held (here with Shift, which a window manager lets through)
+# keys belong to the menu bar, which has no use for Escape. Each time the
+# view stays as it was and the viewer goes on.
+for keys in Escape:1 shift+Escape:2 ctrl+Escape:2 alt+shift+Escape:0; do
+  drawn=$(frames_after 1 key "${keys%:*}")
+  check "${keys%:*} draws ${keys#*:} frame(s) (drew $drawn), and the viewer goes on" \
+    test "$drawn" = "${keys#*:}" -a -n "$(window_id Vandrel 1)"
+done
+shot "$WORK/escaped.png"
+check "and the view is not turned" test "$(differing "$WORK/start.png" "$WORK/escaped.png")" -eq 0
+
+drawn=$(frames_after 1.5 xdotool windowsize --sync "$MAIN" 300 260)
+check "a new size draws its frame (drew $drawn)" test "$drawn" -ge 1
+drawn=$(frames_after 2 true)
+check "and then nothing (drew $drawn)" test "$drawn" = 0
+xdotool windowsize --sync "$MAIN" 500 400 >/dev/null 2>&1
+sleep 1
+
+clears=$(grep -c '^glClear' "$log")
+harmed=$(grep '^glClear' "$log" | grep -vc ', 1.0L / 3 = 0xa.aaaaaaaaaaaaaabp-5$')
+echo "    $clears frames, $harmed of them begun with 1.0L / 3 otherwise than at 64 bits"
+check "after each size and frame a long double computation is exact to 64 bits" test "$clears" -gt 3 -a "$harmed" = 0
+
+key alt+f x
+wait_viewer
+check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
+finish
