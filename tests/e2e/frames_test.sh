@@ -44,7 +44,9 @@ start_inspector
 VIEWER_PID=$!
 check "the window opens with the stand-in" test "$(ask wait 60 Vandrel)" = ok || stop
 check "it draws" test "$(ask shown 20 Vandrel)" = ok || stop
-sleep 1
+# The start may bring a paint or two more, as the window manager and X
+# expose the window: until half a second passes without a frame, 5 s at most.
+for _ in $(seq 10); do [ "$(idle 0.5)" = 0 ] && break; done
 echo "    $(frames) frames at the start"
 drawn=$(idle 3)
 check "then, left alone for 3 s, it draws nothing (drew $drawn)" test "$drawn" = 0 || stop

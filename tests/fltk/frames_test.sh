@@ -32,6 +32,9 @@ frames_after() {
 check "the window opens" start_viewer "$run" || finish
 first_frame "$WORK/start.png"
 check "it draws" lit "$WORK/start.png"
+# The start may bring a paint or two more, as the window manager and X
+# expose the window: until half a second passes without a frame, 5 s at most.
+for _ in $(seq 10); do [ "$(frames_after 0.5 true)" = 0 ] && break; done
 echo "    $(frames) frames at the start"
 drawn=$(frames_after 3 true)
 check "then, left alone for 3 s, it draws nothing (drew $drawn)" test "$drawn" = 0 || finish
