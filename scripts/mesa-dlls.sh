@@ -30,7 +30,7 @@ esac
 # (Mesa 24.1 renamed the swrast driver softpipe; the option's name follows.)
 options_for() {  # options_for MESA_VERSION
   local driver=swrast
-  case $1 in 2[4-9].*|[3-9][0-9].*) driver=softpipe ;; esac
+  case $1 in 24.0.*) ;; 2[4-9].*|[3-9][0-9].*) driver=softpipe ;; esac
   printf '%s\n' --buildtype=release -Db_ndebug=true \
     -Dplatforms=windows "-Dgallium-drivers=$driver" -Dvulkan-drivers= -Dllvm=disabled \
     -Dglx=disabled -Degl=disabled -Dgles1=disabled -Dgles2=disabled -Dgbm=disabled \
