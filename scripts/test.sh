@@ -49,6 +49,10 @@ cmake --build --preset native
 ctest --preset native
 # ctest lists a skipped test without its output: say why it was skipped.
 grep -h '^SKIPPED: ' build/native/Testing/Temporary/LastTest.log || true
+# The Wayland client's tests, where they ran: the viewer's own connection to
+# sway, and no Xwayland.
+grep -hE '^(    its connection: |ok   - (it is a Wayland client|no Xwayland runs|still no Xwayland ran))' \
+  build/native/Testing/Temporary/LastTest.log || true
 
 step "sanitized build and tests (ASan, UBSan, LSan; bounded fuzzing, and the long fuzz run in short form)"
 cmake --preset sanitize >/dev/null

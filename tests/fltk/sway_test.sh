@@ -53,11 +53,12 @@ grab_gl() {
 # keys ARG...: wtype's keys to the focused window. The seat has a keyboard
 # only while a virtual one exists, and a client binds it only once it has
 # appeared: keys pressed before then would reach the client as keys already
-# down when it took the focus, never as presses. So wtype waits first.
+# down when it took the focus, never as presses. So wtype waits half a
+# second first.
 # (One virtual keyboard kept for the whole session would spare the wait, but
 # sway hands the focused client "no keymap" when a second one appears, and
 # FLTK 1.4 aborts on that.)
-keys() { wtype -s 300 -d 20 "$@"; }
+keys() { wtype -s 500 -d 20 "$@"; }
 # wkey ARG...: keys to the viewer's main window.
 wkey() {
   swaymsg "[pid=$VIEWER_PID title=\"^Vandrel\$\"] focus" >/dev/null 2>&1
