@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The .debs as users of a Debian release get them, whatever release built
 # them: each one installed by apt in a pristine root of that release and of
-# its own architecture (../shared/tools/fresh-machine.sh; another
-# architecture's under qemu), its desktop entry run in a private display
+# its own architecture (scripts/pristine-root.sh; another
+# architecture's under qemu, which it registers for that root alone), its desktop entry run in a private display
 # against the headless render, File > Exit, and purged
 # (tests/fltk/fresh_machine_test.sh). A package not yet made is made first,
 # as scripts/package-debs.sh makes it. Needs root and the Debian mirror.
@@ -34,7 +34,7 @@ for arch in "${arches[@]}"; do
   fi
   printf '\n=== %s in a pristine Debian %s %s root ===\n' "$(basename "$deb")" "$suite" "$arch"
   t0=$EPOCHREALTIME
-  FM_SUITE=$suite FM_ARCH=$arch PACKAGE_DEB=$root/$deb SOURCE=$root TEXTURES=$root/textures \
+  PRISTINE_SUITE=$suite PRISTINE_ARCH=$arch PACKAGE_DEB=$root/$deb SOURCE=$root TEXTURES=$root/textures \
     RENDER_FRAME=$root/build/native/tools/render_frame/render_frame WORK=$root/build/$preset/fresh-$suite \
     bash tests/fltk/fresh_machine_test.sh || failed+=("$arch")
   awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "(%.0f s)\n", b - a }'
