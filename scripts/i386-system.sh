@@ -11,16 +11,12 @@
 #                                              here, else say why and exit 1
 #   scripts/i386-system.sh clean [--all]       remove every system but this key's
 #                                              (--all: every system and the downloads)
-#   scripts/i386-system.sh boot snapshot|write SHARE OUT JOB [SMP]
-#       boot it (snapshot leaves the cached disk as it is; write changes it),
-#       with the host's folder SHARE read-only at the same path in the guest
-#       (9p) and the empty folder OUT writable at $VANDREL_OUT; the guest runs
-#       the executable JOB, a path inside SHARE, with its output in OUT/job.log
-#       and "RUN EXIT START END" (this boot's id, guest seconds) in OUT/status,
-#       then powers off. The console is in OUT/console.log. Exits with JOB's
-#       exit status, or 2 with the reason when the guest gives none: a guest
-#       still running after $VANDREL_I386_TIMEOUT seconds (default 3600) is
-#       stopped. $VANDREL_I386_APPEND: more kernel parameters.
+# A cache path that holds a space or a comma, which QEMU's options cannot
+# take, is refused by build; clean and the rest take any. A build waiting
+# for another run that makes or cleans it says so, and gives up after
+# $VANDREL_I386_LOCK_WAIT seconds (default 7200); clean does not wait.
+# It is booted by scripts/i386-boot.sh, which its first boot here uses too
+# (to make the Wine prefix).
 # Cache: $VANDREL_I386_CACHE, default ~/.cache/vandrel-i386 ($XDG_CACHE_HOME):
 # one folder per key, a hash of everything that makes the system (packages,
 # files put in it, the maker's own code), so changing any makes a new one; the
@@ -30,7 +26,7 @@
 # that mounts binfmt_misc in a user namespace (Linux 6.7 on), the network to
 # the host's Debian mirror, debootstrap and qemu-user-static (the second stage
 # runs under qemu-i386 in a private user namespace, with binfmt_misc mounted
-# there only), then qemu-system-i386. Booting a made system needs no root.
+# there only), then qemu-system-i386.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -235,59 +231,29 @@ key() {
 }
 dir=$cache/$suite-i386-$(key)
 
-# The qemu-system-i386 command line (TCG: there is no KVM where this is
-# needed). QEMU 7.2's TCG mishandles SMAP/SMEP on the iret back to a Windows
-# program, which then oopses: both are turned off. A full or failing host
-# disk is reported to the guest (which fails its job) rather than pausing it
-# for good; a panic powers off.
-boot_cmd() {
-  local sys=$1 mode=$2 share=$3 out=$4 job=$5 smp=${6:-1} run=$7 drive accel=tcg
-  drive="file=$sys/disk.img,if=virtio,format=raw,cache=unsafe,werror=report,rerror=report"
-  [ "$mode" = snapshot ] && drive+=",snapshot=on"
-  [ "$smp" -gt 1 ] && accel=tcg,thread=multi
-  qemu=(qemu-system-i386 -machine pc -accel "$accel" -cpu max,-smap,-smep -smp "$smp" -m 2047
-    -nographic -no-reboot -nic none -kernel "$sys/vmlinuz" -initrd "$sys/initrd.img"
-    -drive "$drive"
-    -virtfs "local,path=$share,mount_tag=share,security_model=passthrough,readonly=on,id=share"
-    -virtfs "local,path=$out,mount_tag=out,security_model=mapped-xattr,id=out"
-    -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=1 init=/usr/local/sbin/vandrel-init vandrel.share=$share vandrel.job=$job vandrel.run=$run ${VANDREL_I386_APPEND:-}")
-}
+# The maker's first boot, by the booter.
+boot_system() { "$root/scripts/i386-boot.sh" "$@"; }
 
-# Boots the system in folder $1; see boot below. The console goes to the
-# output and to OUT/console.log.
-boot_system() {
-  local sys=$1 mode=$2 share=$3 out=$4 job=$5 smp=${6:-1} run limit=${VANDREL_I386_TIMEOUT:-3600} rc=0 got
-  case $share$out$job in *[[:space:],]*) die "the folders and the job's path must hold no space or comma" ;; esac
-  case $job in "$share"/*) ;; *) die "the job $job is not inside the shared folder $share" ;; esac
-  [ -d "$out" ] && [ -z "$(ls -A "$out")" ] || die "the folder for results $out must be an empty folder"
-  [ -r "$sys/disk.img" ] || die "no system at $sys: run scripts/i386-system.sh build"
-  command -v qemu-system-i386 >/dev/null || die "qemu-system-i386 missing: apt-get install qemu-system-x86"
-  run=$(od -An -N8 -tx8 /dev/urandom | tr -d ' ')
-  boot_cmd "$sys" "$mode" "$share" "$out" "$job" "$smp" "$run"
-  # --foreground: qemu stays in this process group, which a caller may stop.
-  timeout --foreground -k 20 "$limit" "${qemu[@]}" </dev/null | tee "$out/console.log" || rc=${PIPESTATUS[0]}
-  if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
-    die "the guest did not power off within ${limit}s (VANDREL_I386_TIMEOUT) and was stopped"
-  elif [ "$rc" != 0 ]; then
-    die "qemu-system-i386 failed (exit status $rc)"
-  fi
-  if [ ! -f "$out/status" ]; then
-    got=$(grep -m1 -a -o -E '(Kernel panic|vandrel-i386: cannot mount|I/O error).*' "$out/console.log" | tr -cd '[:print:]' || true)
-    die "the guest ended without the job's exit status${got:+: $got}"
-  fi
-  read -r got rc _ <"$out/status"
-  [ "$got" = "$run" ] || die "the job's status is not this run's (run $got, not $run)"
-  return "$rc"
+# Takes the cache's lock: at once when free, else after saying so, waiting
+# at most VANDREL_I386_LOCK_WAIT seconds (making a system takes a quarter of
+# an hour, an hour and more on two busy processors).
+lock_cache() {
+  local limit=${VANDREL_I386_LOCK_WAIT:-7200}
+  exec 9>"$cache/.lock"
+  flock -n 9 && return 0
+  log "waiting for $cache/.lock: another run is making or cleaning a system (at most ${limit}s, VANDREL_I386_LOCK_WAIT)"
+  flock -w "$limit" 9 || die "gave up after ${limit}s waiting for $cache/.lock"
 }
 
 # Makes the system unless cached, under the cache's lock.
 cmd_build() {
   local rebuild=${1:-} t0 m
   if [ -f "$dir/disk.img" ] && [ "$rebuild" != --rebuild ]; then touch "$dir"; log "cached: $dir"; return 0; fi
+  case $cache in *[[:space:],]*) die "the cache's path must hold no space or comma: $cache (VANDREL_I386_CACHE)" ;; esac
   local why; why=$(cmd_can_make) || die "$why"
   m=$(mirror); [ -n "$m" ] || die "no Debian mirror in the host's apt configuration"
   mkdir -p "$cache"
-  exec 9>"$cache/.lock"; flock 9
+  lock_cache
   # Another run may have made it while this one waited for the lock.
   if [ -f "$dir/disk.img" ] && [ "$rebuild" != --rebuild ]; then touch "$dir"; log "cached: $dir"; return 0; fi
   # Holding the lock, any folder of a maker is a dead maker's.
@@ -306,23 +272,26 @@ cmd_build() {
 
 remove_leftovers() {
   local d
-  for d in "$cache"/make.*; do
+  for d in "$cache"/make.??????; do
     [ -d "$d" ] || continue
     log "removing a dead maker's leftovers: $d ($(du -sh "$d" | cut -f1))"
     rm -rf --one-file-system "$d"
   done
 }
 
-# Keeps the $1 most recently used systems, this key's always among them.
+# Keeps the $1 most recently used systems, this key's always among them:
+# of the cache's folders, only those named as this script names a system.
 prune() {
   local n=0 d
-  for d in $(ls -1td "$cache"/*-i386-* 2>/dev/null); do
+  while IFS= read -r -d '' d; do
+    d=$cache/${d#* }
     [ "$d" = "$dir" ] && continue
     n=$((n + 1))
     [ "$n" -lt "$1" ] && continue
     log "removing an older system: $d ($(du -sh "$d" | cut -f1))"
     rm -rf --one-file-system "$d"
-  done
+  done < <(find "$cache" -mindepth 1 -maxdepth 1 -type d -regex '.*/[a-z]+-i386-[0-9a-f]+' -printf '%T@ %f\0' |
+    sort -z -rn)
 }
 
 # Says why this machine cannot make the system, or nothing when it can.
@@ -348,6 +317,7 @@ cmd_can_run() {
   cmd_can_make
 }
 
+# Removes what this script made in the cache, and nothing else there.
 cmd_clean() {
   mkdir -p "$cache"
   exec 9>"$cache/.lock"
@@ -355,17 +325,12 @@ cmd_clean() {
   remove_leftovers
   if [ "${1:-}" = --all ]; then
     log "removing every system and the downloaded packages ($(du -sh "$cache" | cut -f1))"
-    find "$cache" -mindepth 1 -maxdepth 1 ! -name .lock -exec rm -rf --one-file-system {} +
+    prune 1
+    rm -rf --one-file-system "$dir" "$cache/debs"
   else
     prune 1
   fi
   log "left: $(du -sh "$cache" | cut -f1) in $cache"
-}
-
-cmd_boot() {
-  [ $# -ge 4 ] || die "usage: boot snapshot|write SHARE OUT JOB [SMP]"
-  touch "$dir" 2>/dev/null || true
-  boot_system "$dir" "$@"
 }
 
 case ${1:-} in
@@ -374,6 +339,5 @@ case ${1:-} in
   key) key ;;
   can-run) cmd_can_run ;;
   clean) shift; cmd_clean "$@" ;;
-  boot) shift; cmd_boot "$@" ;;
   *) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0" >&2; exit 2 ;;
 esac

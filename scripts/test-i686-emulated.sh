@@ -24,15 +24,43 @@ built=0
 [ "${1:-}" = --built ] && { built=1; shift; }
 say() { printf '[i686-emulated] %s\n' "$*" >&2; }
 
+# Each step runs in the background as a process group of its own (setsid:
+# a background job's process is no group's leader, so setsid makes the group
+# in it, without a fork), so that INT, TERM or HUP to this script stops the
+# whole step at once (CTest passes no signal on to its tests): asked with
+# TERM, killed 10 s on.
+step=
+run() {
+  local rc=0
+  setsid "$@" &
+  step=$!
+  wait "$step" || rc=$?
+  step=
+  return "$rc"
+}
+stop() {
+  trap '' INT TERM HUP
+  if [ -n "$step" ]; then
+    kill -TERM -- -"$step" 2>/dev/null
+    for _ in $(seq 100); do kill -0 -- -"$step" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- -"$step" 2>/dev/null
+  fi
+  say "stopped (SIG$1)"
+  exit $((128 + $2))
+}
+trap 'stop INT 2' INT
+trap 'stop TERM 15' TERM
+trap 'stop HUP 1' HUP
+
 # The builds the guest uses: the product and its packages, and the native
 # render_frame, for the i386 guest (the comparison pictures) and for this
 # machine (the package's icon).
 if [ $built = 0 ]; then
-  scripts/install-deps.sh emulated
-  cmake --preset native >/dev/null && cmake --build --preset native --target render_frame >/dev/null
-  cmake --preset mingw >/dev/null && cmake --build --preset mingw >/dev/null
+  run scripts/install-deps.sh emulated
+  run cmake --preset native >/dev/null && run cmake --build --preset native --target render_frame >/dev/null
+  run cmake --preset mingw >/dev/null && run cmake --build --preset mingw >/dev/null
 fi
-cmake --preset i386 >/dev/null && cmake --build --preset i386 --target render_frame >/dev/null
+run cmake --preset i386 >/dev/null && run cmake --build --preset i386 --target render_frame >/dev/null
 
 # An empty selection is an error, found here before the guest boots (the
 # guest's CTest would say so too, after a minute and more).
@@ -43,12 +71,12 @@ if [ $built = 0 ]; then
   say "the e2e tests that need no Wine, here"
   # The zip whatever the filter: the guest's tests unpack it and do not make
   # it again, and a filter such as -R fault_e2e leaves package_zip out.
-  ctest --preset mingw -R '^package_zip$'
+  run ctest --preset mingw -R '^package_zip$'
   # (Nothing of these may match the filter, which picks Wine tests.)
-  ctest --preset mingw -L e2e -LE wine -E '^package_zip$' --no-tests=ignore "$@"
+  run ctest --preset mingw -L e2e -LE wine -E '^package_zip$' --no-tests=ignore "$@"
 fi
 
-scripts/i386-system.sh build
+run scripts/i386-system.sh build
 
 # The guest sees the clone read-only; what it brings back it writes to
 # build/emulated/out, emptied first, so nothing of an earlier run can pass
@@ -56,40 +84,17 @@ scripts/i386-system.sh build
 # come back fails the run whatever the tests said.
 job_dir=$root/build/emulated
 out=$job_dir/out
-rm -rf "$out" "$job_dir/LastTest.log" "$job_dir/job.log" build/mingw/Testing/Temporary/LastTest*.log
+rm -rf "$out" "$job_dir/LastTest.log" "$job_dir/job.log" "$job_dir/ctest-args" build/mingw/Testing/Temporary/LastTest*.log
 mkdir -p "$out"
-cat >"$job_dir/job" <<EOF
-#!/bin/bash
-# Runs in the guest, in this clone shared read-only at the same path.
-set -euo pipefail
-trap 'echo "job: failed at line \$LINENO: \$BASH_COMMAND" >&2' ERR
-cd '$root'
-# The guest's own native tools: render_frame built for i386.
-mount --bind build/i386/tools build/native/tools
-export VANDREL_WINEARCH=win32 VANDREL_WINEPREFIX=/var/lib/vandrel/wineprefix
-# The build tree on the guest's own disk at the same path: the tests write
-# there, and programs mapped from 9p by Wine get pages of zeros past the
-# first (a GoogleTest program faults at start), the same bytes copied run.
-mkdir -p /var/tmp/mingw
-cp -a build/mingw/. /var/tmp/mingw/
-mount --bind /var/tmp/mingw build/mingw
-rc=0
-scripts/with-wine.sh ctest --preset mingw -L wine -FS package_zip $(printf '%q ' "$@") || rc=\$?
-umount build/mingw build/native/tools
-# Back to the host: CTest's record, and each test's folder with the pictures
-# a failing test keeps (Wine prefixes aside).
-mkdir -p "\$VANDREL_OUT/mingw"
-cp -R /var/tmp/mingw/Testing "\$VANDREL_OUT/mingw/"
-cd /var/tmp/mingw
-find tests -path '*/prefix' -prune -o -newer /var/lib/vandrel -type f -print | cpio -pdm --quiet "\$VANDREL_OUT/mingw"
-exit \$rc
-EOF
-chmod 755 "$job_dir/job"
+# The guest's job, tests/emulated/guest_tests.sh, reads CTest's arguments
+# from the clone.
+: >"$job_dir/ctest-args"
+[ $# = 0 ] || printf '%s\0' "$@" >"$job_dir/ctest-args"
 
 say "booting the i386 system (qemu-system-i386, TCG, -smp $smp); the tests' output follows"
 t=$(date +%s)
 rc=0
-scripts/i386-system.sh boot snapshot "$root" "$out" "$job_dir/job" "$smp" || rc=$?
+run scripts/i386-boot.sh "$(scripts/i386-system.sh dir)" snapshot "$root" "$out" "$root/tests/emulated/guest_tests.sh" "$smp" || rc=$?
 if [ -f "$out/status" ]; then
   read -r _ _ start end <"$out/status"
   say "exit status $rc; $(( $(date +%s) - t ))s in all, the job ${start}..${end}s of guest uptime"

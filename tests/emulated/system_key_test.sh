@@ -31,7 +31,7 @@ cases=(
   "the maker's code|s/rm -rf \"\$rootfs\"\/var\/cache\/apt\/archives\/\*.deb/rm -rf \"\$rootfs\"\/var\/cache\/apt\/archives/|new"
   "the second stage's namespace|s/echo '0 0 65536' >\/proc\/\$pid\/uid_map/echo '0 0 4096' >\/proc\/\$pid\/uid_map/|new"
   "a comment in the maker|s/^  # Written before the second stage, so/  # Written first, so/|same"
-  "how a made system boots|s/-m 2047/-m 1024/|same"
+  "how the cache is cleaned|s/removing an older system/removing an old system/|same"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r name expr want <<<"$c"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The emulated i386 system's boots end, and say why, whatever the guest does;
 # the clone is out of the guest's reach; nothing old passes for a run's
-# result. Boots the cached system (scripts/i386-system.sh build first):
+# result. Boots the cached system (scripts/i386-system.sh build first) by
+# scripts/i386-boot.sh:
 #   - a job that exits 3: the command exits 3 with the job's output; the job
 #     cannot write to the shared clone; a setuid file and a device node it
 #     makes in its folder for results are neither on the host;
@@ -9,13 +10,16 @@
 #   - an init that fails (init=/bin/false): the kernel's panic powers off,
 #     and the command says so, in bounded time;
 #   - a folder for results that is not empty: refused before booting;
+#   - a boot asked to stop (TERM, HUP) while its job runs: qemu ends within
+#     seconds, and the command with the signal's status;
 #   - scripts/test-i686-emulated.sh with a filter that matches no test, and
 #     with a guest that brings nothing back over an earlier run's record:
 #     both fail, and the earlier record is gone.
 #   system_test.sh SOURCE_DIR
 set -uo pipefail
 src=$(cd "$1" && pwd)
-sys=$src/scripts/i386-system.sh
+boot_sh=$src/scripts/i386-boot.sh
+system=$(bash "$src/scripts/i386-system.sh" dir)
 work=$src/build/emulated/system-test
 rm -rf "$work" && mkdir -p "$work/share"
 failed=0 n=0
@@ -33,10 +37,10 @@ boot() {
   rm -rf "$work/out-$name" && mkdir "$work/out-$name"
   local t=$(date +%s)
   rc=0
-  env "$@" bash "$sys" boot snapshot "$work/share" "$work/out-$name" "$work/share/$name" 1 \
+  env "$@" bash "$boot_sh" "$system" snapshot "$work/share" "$work/out-$name" "$work/share/$name" 1 \
     >"$work/$name.out" 2>&1 || rc=$?
   secs=$(( $(date +%s) - t ))
-  echo "# $name: exit status $rc after ${secs}s; $(grep -a '^\[i386-system\]' "$work/$name.out" | tail -n 1)"
+  echo "# $name: exit status $rc after ${secs}s; $(grep -a '^\[i386-boot\]' "$work/$name.out" | tail -n 1)"
 }
 
 boot reach '#!/bin/bash
@@ -73,9 +77,31 @@ check "a failing init: the machine powers off on its own (${secs}s, limit 300s)"
 
 mkdir -p "$work/out-full" && echo old >"$work/out-full/status"
 printf '#!/bin/bash\nexit 0\n' >"$work/share/full" && chmod 755 "$work/share/full"
-rc=0; bash "$sys" boot snapshot "$work/share" "$work/out-full" "$work/share/full" >"$work/full.out" 2>&1 || rc=$?
+rc=0; bash "$boot_sh" "$system" snapshot "$work/share" "$work/out-full" "$work/share/full" >"$work/full.out" 2>&1 || rc=$?
 check "a folder for results that is not empty is refused" \
   bash -c '[ "$0" = 2 ] && grep -q "must be an empty folder" "$1" && [ ! -e "$2/console.log" ]' "$rc" "$work/full.out" "$work/out-full"
+
+printf '#!/bin/bash\necho "job: running"\nsleep 100000\n' >"$work/share/stop" && chmod 755 "$work/share/stop"
+# (env --default-signal: a signal a caller ignored, as nohup does HUP, could
+# not be caught by the booter; a booter that does not stop is stopped after
+# 60 s.)
+for sig in TERM HUP; do
+  rm -rf "$work/out-$sig" && mkdir "$work/out-$sig"
+  env --default-signal=INT,HUP bash "$boot_sh" "$system" snapshot "$work/share" "$work/out-$sig" "$work/share/stop" 1 \
+    >"$work/stop-$sig.out" 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do grep -qs 'job: running' "$work/out-$sig/job.log" && break; sleep 0.5; done
+  qemu=$(pgrep -P "$pid" '^qemu-system')
+  t=$EPOCHREALTIME
+  kill -"$sig" "$pid"
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" "$qemu" 2>/dev/null
+  rc=0; wait "$pid" || rc=$?
+  secs=$(awk -v a="$t" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+  want=$(( 128 + $(kill -l "$sig") ))
+  check "SIG$sig while the job runs: qemu ($qemu) ends, the command exits $want (got $rc, ${secs}s)" \
+    bash -c '[ -n "$0" ] && ! kill -0 "$0" 2>/dev/null && [ "$1" = "$2" ] && [ "${3%.*}" -lt 15 ]' "$qemu" "$rc" "$want" "$secs"
+done
 
 emulated=$src/scripts/test-i686-emulated.sh
 rc=0; t=$(date +%s)

@@ -1,0 +1,30 @@
+#!/bin/bash
+# Runs in the emulated i386 system, booted by scripts/test-i686-emulated.sh,
+# in the clone shared read-only at the same path as on the host: the mingw
+# preset's Wine tests under 32-bit Wine, CTest's arguments read from
+# build/emulated/ctest-args (NUL-separated), and what they leave back to
+# $VANDREL_OUT/mingw. Exits with CTest's exit status.
+set -euo pipefail
+trap 'echo "job: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+cd "$(dirname "$0")/../.."
+args=()
+mapfile -d '' -t args <build/emulated/ctest-args
+# The guest's own native tools: render_frame built for i386.
+mount --bind build/i386/tools build/native/tools
+export VANDREL_WINEARCH=win32 VANDREL_WINEPREFIX=/var/lib/vandrel/wineprefix
+# The build tree on the guest's own disk at the same path: the tests write
+# there, and programs mapped from 9p by Wine get pages of zeros past the
+# first (a GoogleTest program faults at start), the same bytes copied run.
+mkdir -p /var/tmp/mingw
+cp -a build/mingw/. /var/tmp/mingw/
+mount --bind /var/tmp/mingw build/mingw
+rc=0
+scripts/with-wine.sh ctest --preset mingw -L wine -FS package_zip "${args[@]}" || rc=$?
+umount build/mingw build/native/tools
+# Back to the host: CTest's record, and each test's folder with the pictures
+# a failing test keeps (Wine prefixes aside).
+mkdir -p "$VANDREL_OUT/mingw"
+cp -R /var/tmp/mingw/Testing "$VANDREL_OUT/mingw/"
+cd /var/tmp/mingw
+find tests -path '*/prefix' -prune -o -newer /var/lib/vandrel -type f -print | cpio -pdm --quiet "$VANDREL_OUT/mingw"
+exit $rc
