@@ -38,10 +38,17 @@ if [ "$windows" = mingw64 ]; then
     echo "note: the i686 build's Windows tests in the emulated i386 system will be skipped: $image_skip"
   fi
 fi
-# The Debian packages' test in a pristine root needs root for its chroot.
-if [ "$(id -u)" != 0 ]; then
-  echo "note: deb_fresh_machine (the .deb in a pristine Debian root) will be skipped: its chroot needs root"
+# Every other test this run skips, named now with the reason (CTest says
+# so only as each family ends): the .deb in a pristine root, which needs
+# root and no chroot around this one; the scaled and Wayland viewer tests,
+# which need FLTK 1.4.
+if ! why=$(scripts/pristine-root.sh can-run); then
+  echo "note: deb_fresh_machine (the .deb in a pristine Debian root) will be skipped: $why"
 fi
+fltk=$(fltk-config --version)
+case $fltk in
+  1.[0-3].*) echo "note: fltk_scale_x11_e2e, fltk_sway_scale1_e2e and fltk_sway_scale2_e2e will be skipped: the viewer is built with FLTK $fltk, which neither scales its windows nor speaks Wayland (1.4 does)" ;;
+esac
 
 step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display, under Weston with Xwayland and, with FLTK 1.4, as a Wayland client of a headless sway, by Debian's tools and in a pristine Debian root)"
 cmake --preset native >/dev/null
