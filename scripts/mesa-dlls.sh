@@ -5,7 +5,7 @@
 # by the source's version and the build options.
 #   scripts/mesa-dlls.sh [i686|x86_64]   prints the folder holding that
 #                                         architecture's two DLLs (default i686)
-#   scripts/mesa-dlls.sh clean            removes the cache
+#   scripts/mesa-dlls.sh clean            removes what it keeps in the cache
 # Cache: ${VANDREL_MESA_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vandrel-mesa}: the
 # private apt lists and sources list, the downloaded source package and one
 # folder of DLLs per version and options. The build tree is build/mesa/.
@@ -20,7 +20,8 @@ say() { echo "[mesa-dlls] $*" >&2; }
 die() { say "$*"; exit 1; }
 
 case $want in
-  clean) rm -rf "$cache"; exit 0 ;;
+  # Only what this script puts there: the cache may be a folder of the user's.
+  clean) rm -rf "$cache/apt" "$cache/source" "$cache/dlls"; rmdir "$cache" 2>/dev/null || true; exit 0 ;;
   i686|x86_64) ;;
   *) die "usage: $0 [i686|x86_64|clean]" ;;
 esac
