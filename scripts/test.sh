@@ -120,6 +120,8 @@ fi
 step "Windows tests and end-to-end tests under Wine ($windows build)"
 scripts/with-wine.sh ctest --preset "$windows"
 grep -h '^SKIPPED: ' "build/$windows/Testing/Temporary/LastTest.log" || true
+echo "# the OpenGL each end-to-end test saw, and the pixel format it was given"
+bash tests/e2e/opengl_summary.sh "build/$windows/Testing/Temporary/LastTest.log"
 
 if [ "$windows" = mingw64 ]; then
   step "the i686 build's Windows tests under 32-bit Wine, in an emulated Debian i386 system (qemu-system-i386)"
