@@ -21,7 +21,7 @@ die() { say "$*"; exit 1; }
 
 case $want in
   # Only what this script puts there: the cache may be a folder of the user's.
-  clean) rm -rf "$cache/apt" "$cache/source" "$cache/dlls"; rmdir "$cache" 2>/dev/null || true; exit 0 ;;
+  clean) rm -rf "$cache/apt" "$cache/source" "$cache/dlls" "$cache/lock"; rmdir "$cache" 2>/dev/null || true; exit 0 ;;
   i686|x86_64) ;;
   *) die "usage: $0 [i686|x86_64|clean]" ;;
 esac
@@ -113,6 +113,12 @@ host_sources() {
         END { flush() }' "$f"
   done
 }
+
+# One run at a time per cache (several clones on one machine share it): a
+# second waits here, then finds the first one's DLLs.
+mkdir -p "$cache"
+exec 9>"$cache/lock"
+flock 9
 
 aptdir=$cache/apt
 mkdir -p "$aptdir/state/lists/partial" "$aptdir/cache/archives/partial" "$aptdir/parts" "$cache/source"
