@@ -58,15 +58,16 @@ shot() {
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$1"
 }
 # first_frame FILE: waits (up to a minute) until the area shows its first
-# frame, then takes it. Until then the area shows the toolkit's grey, for
-# seconds where llvmpipe compiles its shaders under an emulator; the frame's
-# cleared background is black, so its corner is waited for.
+# frame, then takes it. Until then the area shows FLTK 1.3's grey or FLTK
+# 1.4's black, for seconds where llvmpipe compiles its shaders under an
+# emulator; the frame's cleared background is black and its tetrahedron lit,
+# so both are waited for.
 first_frame() {
   local started
   started=$(date +%s%N)
   for _ in $(seq 120); do
     SETTLE=0 shot "$1"
-    black_corner "$1" && break
+    black_corner "$1" && lit "$1" && break
     sleep 0.5
   done
   echo "    first frame after $((($(date +%s%N) - started) / 1000000)) ms"
