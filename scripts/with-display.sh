@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command in a private X display (Xvfb + openbox), then stops both by
-# PID. scripts/with-wine.sh runs its Wine prefix inside one of these.
+# Runs a command in a private X display (Xvfb + openbox), then stops all
+# three, on INT, TERM and HUP too (scripts/process-groups.sh).
+# scripts/with-wine.sh runs its Wine prefix inside one of these.
 #   scripts/with-display.sh [--no-glx] [--screen WIDTHxHEIGHT] COMMAND [ARGS...]
 # --no-glx: the X server offers no GLX, so no program on it gets an OpenGL
 # visual or context (as on many VNC and other remote or minimal X servers).
@@ -21,17 +22,10 @@ if [ "${1:-}" = --screen ]; then
   shift 2
 fi
 
-pids=()
-cleanup() {
-  local rc=$?
-  for ((i=${#pids[@]}-1; i>=0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-  done
-  [ -n "${scratch:-}" ] && rm -rf "$scratch"
-  exit $rc
-}
-trap cleanup EXIT INT TERM
+. "$(dirname "$0")/process-groups.sh"
+scratch=
+cleanup() { [ -z "$scratch" ] || rm -rf "$scratch"; }
+stop_when_asked cleanup
 scratch=$(mktemp -d)
 
 # Xvfb picks a free display number itself (-displayfd): it skips every
@@ -41,14 +35,13 @@ scratch=$(mktemp -d)
 # would send each other's keys to the wrong windows.
 # -noreset: the server does not start over when its last client leaves (the
 # check below), which would refuse a connection made at that moment.
-Xvfb -displayfd 3 -noreset -screen 0 "${screen}x${VANDREL_DISPLAY_DEPTH:-24}" -nolisten tcp "${extensions[@]}" 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
+in_group xvfb Xvfb -displayfd 3 -noreset -screen 0 "${screen}x${VANDREL_DISPLAY_DEPTH:-24}" -nolisten tcp "${extensions[@]}" 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1
 for _ in $(seq 100); do
   [ -s "$scratch/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || break
+  kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.1
 done
-if [ ! -s "$scratch/display" ] || ! kill -0 "${pids[0]}" 2>/dev/null; then
+if [ ! -s "$scratch/display" ] || ! kill -0 "$xvfb" 2>/dev/null; then
   echo "Xvfb did not start:" >&2
   cat "$scratch/xvfb.log" >&2
   exit 1
@@ -66,8 +59,7 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 # A window manager gives the windows their frames, focus and close boxes,
 # and makes the window that keys are sent to the active one, as Wine expects
 # for menu mnemonics. Wait until it has taken the screen.
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
+in_group openbox openbox --sm-disable >"$scratch/openbox.log" 2>&1
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
@@ -78,4 +70,4 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
   exit 1
 fi
 
-"$@"
+run "$@"

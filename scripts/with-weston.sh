@@ -1,32 +1,25 @@
 #!/usr/bin/env bash
 # Runs a command in a private Wayland session, as Debian 12's default desktop
 # runs X programs: a headless Weston (no screen, no seat) with Xwayland, then
-# stops it by PID. The command gets WAYLAND_DISPLAY and, for X programs,
-# DISPLAY (Weston starts Xwayland when the first X client connects).
+# stops it, on INT, TERM and HUP too (scripts/process-groups.sh). The command
+# gets WAYLAND_DISPLAY and, for X programs, DISPLAY (Weston starts Xwayland
+# when the first X client connects).
 #   scripts/with-weston.sh COMMAND [ARGS...]
 set -euo pipefail
 . "$(dirname "$0")/private-home.sh"
 
+. "$(dirname "$0")/process-groups.sh"
+scratch=
+cleanup() { [ -z "$scratch" ] || rm -rf "$scratch"; }
+stop_when_asked cleanup
 scratch=$(mktemp -d)
 chmod 700 "$scratch"
-weston_pid=
-cleanup() {
-  local rc=$?
-  if [ -n "$weston_pid" ]; then
-    kill "$weston_pid" 2>/dev/null || true
-    wait "$weston_pid" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-  exit $rc
-}
-trap cleanup EXIT INT TERM
 
 export XDG_RUNTIME_DIR=$scratch WAYLAND_DISPLAY=vandrel-weston
 # An empty configuration: no panel, no screen lock, the default shell.
 : >"$scratch/weston.ini"
-weston --config="$scratch/weston.ini" --backend=headless-backend.so --xwayland --socket="$WAYLAND_DISPLAY" \
-  --width=1024 --height=768 --idle-time=0 --log="$scratch/weston.log" >"$scratch/weston.out" 2>&1 &
-weston_pid=$!
+in_group weston_pid weston --config="$scratch/weston.ini" --backend=headless-backend.so --xwayland --socket="$WAYLAND_DISPLAY" \
+  --width=1024 --height=768 --idle-time=0 --log="$scratch/weston.log" >"$scratch/weston.out" 2>&1
 display=
 for _ in $(seq 100); do
   # The log appears once Weston has started.
@@ -48,4 +41,4 @@ export FLTK_BACKEND=x11
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 echo "Weston $(weston --version | awk '{ print $2 }') headless, Xwayland on $DISPLAY"
-"$@"
+run "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command with a private X display (Xvfb + openbox) and a Wine prefix,
-# then stops everything it started, by PID.
+# then stops everything it started, on INT, TERM and HUP too.
 #   scripts/with-wine.sh [--visible] COMMAND [ARGS...]
 # VANDREL_WINEARCH (win32 or win64; default: win32 where this machine runs
 # 32-bit code, else win64) picks the Wine; the prefix is $VANDREL_WINEPREFIX
@@ -55,12 +55,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 
-cleanup() {
-  local rc=$?
-  $wineserver -k >/dev/null 2>&1 || true
-  exit $rc
-}
-trap cleanup EXIT INT TERM
+# Wine's server and its services are no child of this script: after the
+# command's group, the server stops them all.
+. "$root/scripts/process-groups.sh"
+cleanup() { $wineserver -k >/dev/null 2>&1; }
+stop_when_asked cleanup
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -68,25 +67,25 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Quiet when it works; Wine's own reason when it does not (a prefix owned
   # by another user, say).
   boot_log=$(mktemp)
-  if ! "$VANDREL_WINE" wineboot -i >"$boot_log" 2>&1 </dev/null; then
+  if ! run "$VANDREL_WINE" wineboot -i >"$boot_log" 2>&1 </dev/null; then
     cat "$boot_log" >&2; rm -f "$boot_log"
     echo "Wine could not make the prefix $WINEPREFIX" >&2
     exit 1
   fi
   rm -f "$boot_log"
-  $wineserver -w
+  run $wineserver -w
 fi
 # One persistent server for the whole run keeps later starts short. Wine's
 # own background processes (services, device drivers) are started here, with
 # their output going nowhere: started by a test's program instead, they would
 # inherit its output pipe and keep CTest waiting for it to close.
 $wineserver -p >/dev/null 2>&1 || true
-"$VANDREL_WINE" wineboot >/dev/null 2>&1 </dev/null || true
+run "$VANDREL_WINE" wineboot >/dev/null 2>&1 </dev/null || true
 # A program that crashes gets Wine's backtrace on its error output and ends,
 # rather than a crash dialog that waits for a click until the test's time
 # limit. Set once per prefix (the emulated i386 system's prefix has it).
 if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  "$VANDREL_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+  run "$VANDREL_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
 fi
 
-"$@"
+run "$@"

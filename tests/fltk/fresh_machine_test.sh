@@ -15,7 +15,7 @@ stage=$WORK/stage
 rm -rf "$WORK" && mkdir -p "$stage/scripts" "$stage/tests/fltk" "$stage/tests/e2e"
 here=$(dirname "$0")
 cp "$PACKAGE_DEB" "$stage/"
-cp "$SOURCE/scripts/with-display.sh" "$SOURCE/scripts/private-home.sh" "$stage/scripts/"
+cp "$SOURCE/scripts/with-display.sh" "$SOURCE/scripts/private-home.sh" "$SOURCE/scripts/process-groups.sh" "$stage/scripts/"
 cp "$here/installed_test.sh" "$here/lib.sh" "$stage/tests/fltk/"
 cp "$here/../e2e/checks.sh" "$here/../e2e/pictures.sh" "$here/../e2e/windows.sh" "$stage/tests/e2e/"
 # The OpenGL area at the window's first size: 400 wide, 400 less the 25-pixel menu bar.
