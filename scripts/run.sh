@@ -2,56 +2,76 @@
 # Builds Vandrel and launches it under Wine with the four pictures in its
 # working directory (run/). Uses $DISPLAY when there is one; otherwise the
 # viewer runs in a private Xvfb display and a picture of it goes to
-# run/screen.png (scripts/screenshot.sh takes another).
+# run/screen.png (scripts/screenshot.sh takes another). Ctrl+C ends it as
+# its close box does.
 #   scripts/run.sh [--native]   (--native: the native Linux viewer, no Wine)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# In the foreground: sudo may ask for a password.
 scripts/install-deps.sh run
+. scripts/process-groups.sh
+stop_when_asked
 if [ "${1:-}" = --native ]; then
   name=vandrel
-  cmake --preset native >/dev/null
-  cmake --build --preset native --target vandrel
+  run cmake --preset native >/dev/null
+  run cmake --build --preset native --target vandrel close_request
   exe=$root/build/native/fltk/vandrel
   # The display: the one there is, else a private one.
   if [ -n "${DISPLAY:-}" ]; then in_display=(); else in_display=("$root/scripts/with-display.sh"); fi
-  launch=(env)
+  launch=()
   first_frame=3
 else
   name=Vandrel
-  cmake --preset mingw >/dev/null
-  cmake --build --preset mingw
+  run cmake --preset mingw >/dev/null
+  run cmake --build --preset mingw
   windows=$(scripts/windows-preset.sh)
   if [ "$windows" = mingw64 ]; then
     # 32-bit Wine cannot start on a kernel without IA-32 emulation; the same
     # program built for 64-bit Windows runs instead.
     echo "note: this machine cannot run 32-bit programs; launching the x86_64 build" >&2
-    cmake --preset mingw64 >/dev/null
-    cmake --build --preset mingw64 --target Vandrel
+    run cmake --preset mingw64 >/dev/null
+    run cmake --build --preset mingw64 --target Vandrel
   fi
+  # The close request that stopping sends is an X program of the native build.
+  run cmake --preset native >/dev/null
+  run cmake --build --preset native --target close_request
   exe=$root/build/$windows/win32/Vandrel.exe
   in_display=("$root/scripts/with-wine.sh" --visible)
-  launch=('$VANDREL_WINE')
+  launch=("$root/scripts/wine-exec.sh")
   first_frame=8
 fi
+close_request=$root/build/native/tools/close_request/close_request
 
-mkdir -p run
+mkdir -p run build/run
 cp textures/*.bmp run/
 cd run
 if [ -z "${DISPLAY:-}" ]; then
   echo "no DISPLAY: $name runs in a private Xvfb display; a picture of it goes to run/screen.png" >&2
   echo "(end it with Ctrl+C)" >&2
 fi
+# Stopped (Ctrl+C), this script asks the viewer to close as its window's
+# close box does, and reports its exit code once it has ended; the rest is
+# stopped after it, or if it does not end within 10 s.
+window_file=$root/build/run/window
+close_viewer() {
+  local display id
+  read -r display id <"$window_file" 2>/dev/null || return 0
+  DISPLAY=$display "$close_request" "$id" >/dev/null 2>&1 || return 0
+  for _ in $(seq 100); do
+    kill -0 "$shown" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$shown" 2>/dev/null && return 0
+  rc=0
+  wait "$shown" || rc=$?
+  echo "$name exited with code $rc"
+}
+in_group shown "${in_display[@]}" "$root/scripts/run-viewer.sh" "$window_file" "$root/run/screen.png" "$first_frame" \
+  "${launch[@]}" "$exe"
+on_stop=close_viewer
 rc=0
-"${in_display[@]}" bash -c '
-  '"${launch[*]}"' "$0" & viewer=$!
-  if [ -n "${VANDREL_PRIVATE_DISPLAY:-}" ]; then
-    # The picture once the window is there (a loaded machine may take a
-    # while to show it) and has had time for its first frame.
-    { timeout 120 xdotool search --sync --onlyvisible --name "^Vandrel\$" >/dev/null 2>&1
-      sleep '"$first_frame"' && import -window root screen.png && echo "picture: run/screen.png" >&2; } &
-  fi
-  wait $viewer' "$exe" || rc=$?
+wait "$shown" || rc=$?
 echo "$name exited with code $rc"
 exit $rc

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The viewer's part of scripts/run.sh, in the display it runs in: starts the
+# viewer, waits for it and returns its exit code. Once its window is shown,
+# "DISPLAY WINDOW" goes to WINDOW_FILE, where run.sh finds the window to ask
+# to close when it is stopped. In a private display, a picture of the screen
+# goes to PICTURE once the window has had FIRST_FRAME seconds for its first
+# frame; the old picture is removed first, and a picture is announced only
+# when one was taken with the window on the screen.
+#   scripts/run-viewer.sh WINDOW_FILE PICTURE FIRST_FRAME PROGRAM [ARGS...]
+set -euo pipefail
+window_file=$1 picture=$2 first_frame=$3
+shift 3
+rm -f "$window_file" "$picture"
+
+"$@" &
+viewer=$!
+
+# The viewer's own window: its process's, of its title (a loaded machine
+# may take a while to show it).
+window() {
+  local id=
+  for _ in $(seq 1200); do
+    kill -0 "$viewer" 2>/dev/null || break
+    id=$(xdotool search --all --onlyvisible --pid "$viewer" --name '^Vandrel$' 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+picture() {
+  local id
+  if ! id=$(window); then
+    echo "no picture: the viewer showed no window" >&2
+    return 0
+  fi
+  echo "$DISPLAY $id" >"$window_file"
+  [ -n "${VANDREL_PRIVATE_DISPLAY:-}" ] || return 0
+  sleep "$first_frame"
+  if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' &&
+     import -window root "$picture.new.png" && [ -s "$picture.new.png" ] &&
+     xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+    mv "$picture.new.png" "$picture"
+    echo "picture: $picture" >&2
+  else
+    rm -f "$picture.new.png"
+    echo "no picture: the window was gone before its first frame" >&2
+  fi
+}
+picture &
+
+wait "$viewer"
