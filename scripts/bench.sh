@@ -35,6 +35,10 @@ done
 wanted() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
 scripts/install-deps.sh bench
+# The rest in a process group of its own, stopped as a whole on INT, TERM
+# and HUP (the install stays in the foreground: sudo may ask).
+. scripts/process-groups.sh
+rest_in_group "$root/scripts/bench.sh" "$@"
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target bench frame_timer vandrel render_frame minimal_fltk bare_fltk >/dev/null

@@ -12,6 +12,10 @@ if [ "${1:-}" != --inside ]; then
   out=$(realpath -m "${1:-$root/docs}")
   cd "$root"
   scripts/install-deps.sh run
+  # The rest in a process group of its own, stopped as a whole on INT, TERM
+  # and HUP (the install stays in the foreground: sudo may ask).
+  . scripts/process-groups.sh
+  rest_in_group "$root/scripts/screenshot.sh" "$out"
   windows=$(scripts/windows-preset.sh)
   cmake --preset "$windows" >/dev/null
   cmake --build --preset "$windows" --target Vandrel inspector >/dev/null

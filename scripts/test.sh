@@ -13,6 +13,11 @@ scripts/install-deps.sh test
 # (Asked after the install: the probe needs the assembler.)
 windows=$(scripts/windows-preset.sh)
 [ "$windows" = mingw ] || scripts/install-deps.sh emulated
+# The rest runs in a process group of its own, which INT, TERM and HUP to
+# this script stop as a whole: the build, ctest and the tests it runs.
+# (The installs above stay in the foreground: sudo may ask for a password.)
+. scripts/process-groups.sh
+rest_in_group "$root/scripts/test.sh" "$@"
 
 step() { printf '\n=== %s === (%s)\n' "$*" "$(date +%T)"; }
 
