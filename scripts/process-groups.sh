@@ -31,9 +31,10 @@ _stop_cleanup=
 _stop_signal=
 # Seconds a group has to end on TERM. A script started by one of these gets
 # less, so that it has stopped its own groups before its parent's patience
-# ends and the KILL would leave them running.
-_stop_wait=${VANDREL_STOP_WAIT:-8}
-export VANDREL_STOP_WAIT=$((_stop_wait > 3 ? _stop_wait - 2 : 1))
+# ends and the KILL would leave them running; at least 3 s, since a Wine
+# program takes over a second to end on TERM.
+_stop_wait=${VANDREL_STOP_WAIT:-10}
+export VANDREL_STOP_WAIT=$((_stop_wait > 5 ? _stop_wait - 2 : 3))
 
 in_group() {
   local -n _group_pid=$1
@@ -84,7 +85,8 @@ rest_in_group() {
   fi
   stop_when_asked
   local rc=0
-  VANDREL_GROUP_OF=$BASHPID run bash "$@" || rc=$?
+  # (The same script again: the same patience.)
+  VANDREL_GROUP_OF=$BASHPID VANDREL_STOP_WAIT=$_stop_wait run bash "$@" || rc=$?
   exit $rc
 }
 

@@ -7,6 +7,8 @@
 # frame; the old picture is removed first, and a picture is announced only
 # when one was taken with the window on the screen.
 #   scripts/run-viewer.sh WINDOW_FILE PICTURE FIRST_FRAME PROGRAM [ARGS...]
+# RUN_VIEWER_WAIT: seconds to wait for the window (default 120: a loaded
+# machine may take a while to show it).
 set -euo pipefail
 window_file=$1 picture=$2 first_frame=$3
 shift 3
@@ -15,11 +17,10 @@ rm -f "$window_file" "$picture"
 "$@" &
 viewer=$!
 
-# The viewer's own window: its process's, of its title (a loaded machine
-# may take a while to show it).
+# The viewer's own window: its process's, of its title.
 window() {
   local id=
-  for _ in $(seq 1200); do
+  for _ in $(seq $((${RUN_VIEWER_WAIT:-120} * 10))); do
     kill -0 "$viewer" 2>/dev/null || break
     id=$(xdotool search --all --onlyvisible --pid "$viewer" --name '^Vandrel$' 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
@@ -47,5 +48,11 @@ picture() {
   fi
 }
 picture &
+shooter=$!
 
-wait "$viewer"
+rc=0
+wait "$viewer" || rc=$?
+# No picture after the viewer has ended.
+kill "$shooter" 2>/dev/null || true
+wait "$shooter" 2>/dev/null || true
+exit $rc

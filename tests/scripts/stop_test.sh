@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The display wrappers stopped: INT, TERM or HUP to the wrapper alone, while
+# its command runs, ends within a few seconds everything it started (the
+# server, the window manager or compositor, the command and what that
+# started) and the wrapper ends by the same signal.
+#   tests/scripts/stop_test.sh SOURCE_DIR
+set -uo pipefail
+source=$1
+failures=0
+
+# Everything a case starts carries its own mark in its environment.
+marked() {
+  local p
+  for p in /proc/[0-9]*; do
+    if { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "STOP_TEST_MARK=$1"; then
+      cat "$p/comm" 2>/dev/null
+    fi
+  done | sort | tr '\n' ' '
+}
+
+# Each wrapper and signal; the three signals once, since the wrappers share
+# their stopping (scripts/process-groups.sh).
+for case in with-display:INT with-display:TERM with-display:HUP with-weston:TERM; do
+  wrapper=${case%:*} signal=${case#*:}
+  mark=$wrapper-$signal-$$
+  log=$(mktemp)
+  # The command is a shell with a child: the sleep ends only when the
+  # command's whole group is stopped, not its first process alone.
+  # (Started as a shell starts a job: its INT at the default.)
+  set -m
+  env STOP_TEST_MARK="$mark" "$source/scripts/$wrapper.sh" sh -c 'sleep 600; echo unreachable' \
+    >/dev/null 2>"$log" </dev/null &
+  top=$!
+  set +m
+  for _ in $(seq 200); do
+    [[ " $(marked "$mark") " == *" sleep "* ]] && break
+    sleep 0.1
+  done
+  before=$(marked "$mark")
+  kill -s "$signal" "$top"
+  rc=running
+  for _ in $(seq 100); do
+    kill -0 "$top" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! kill -0 "$top" 2>/dev/null; then
+    rc=0
+    wait "$top" || rc=$?
+  fi
+  left=$(marked "$mark")
+  want=$((128 + $(kill -l "$signal")))
+  # Ended by the TERM sent to each group, not by the KILL that follows
+  # when something outlives it.
+  killed=$(grep -c 'did not end on TERM' "$log")
+  rm -f "$log"
+  if [ "$rc" = "$want" ] && [ -z "$left" ] && [ "$killed" = 0 ]; then
+    echo "ok   - $wrapper, $signal: $before ended; exit $rc"
+  else
+    echo "FAIL - $wrapper, $signal: exit $rc (want $want); $killed groups killed; still running of $before: ${left:-nothing}"
+    failures=$((failures + 1))
+    # What a failed case left is this test's own: ended by PID.
+    for p in /proc/[0-9]*; do
+      { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "STOP_TEST_MARK=$mark" && kill -KILL "${p#/proc/}" 2>/dev/null
+    done
+  fi
+done
+[ $failures -eq 0 ] && echo "all checks passed" || { echo "$failures checks failed"; exit 1; }
