@@ -193,12 +193,12 @@ stop_root() {
     pids=$(in_namespace "$ns")
     if [ -n "$pids" ]; then
       # shellcheck disable=SC2086 # a list of numbers
-      kill -TERM $pids 2>/dev/null
+      kill -TERM $pids 2>/dev/null || true
       for i in $(seq 50); do
         kill -0 "$runner" 2>/dev/null || break
         sleep 0.1
       done
-      kill -KILL "$ns_init" 2>/dev/null
+      kill -KILL "$ns_init" 2>/dev/null || true
       for i in $(seq 100); do
         [ -n "$(in_namespace "$ns")" ] || break
         sleep 0.1
@@ -206,7 +206,7 @@ stop_root() {
       [ -z "$(in_namespace "$ns")" ] || log "warning: processes of the root still run: $(in_namespace "$ns" | tr '\n' ' ')"
     fi
   fi
-  wait "$runner" 2>/dev/null
+  wait "$runner" 2>/dev/null || true
   runner= ns_init=
 }
 

@@ -41,9 +41,9 @@ run() {
 stop() {
   trap '' INT TERM HUP
   if [ -n "$step" ]; then
-    kill -TERM -- -"$step" 2>/dev/null
+    kill -TERM -- -"$step" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 -- -"$step" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL -- -"$step" 2>/dev/null
+    kill -KILL -- -"$step" 2>/dev/null || true
   fi
   say "stopped (SIG$1)"
   exit $((128 + $2))

@@ -12,6 +12,9 @@ mapfile -d '' -t args <build/emulated/ctest-args
 # The guest's own native tools: render_frame built for i386.
 mount --bind build/i386/tools build/native/tools
 export VANDREL_WINEARCH=win32 VANDREL_WINEPREFIX=/var/lib/vandrel/wineprefix
+# The wrappers' private home is the guest's own: the clone's build/ is
+# read-only here, and the guest's disk is thrown away after the boot.
+export VANDREL_PRIVATE_HOME=$HOME
 # The build tree on the guest's own disk at the same path: the tests write
 # there, and programs mapped from 9p by Wine get pages of zeros past the
 # first (a GoogleTest program faults at start), the same bytes copied run.
