@@ -115,10 +115,15 @@ host_sources() {
 }
 
 # One run at a time per cache (several clones on one machine share it): a
-# second waits here, then finds the first one's DLLs.
+# second waits here, saying so, then finds the first one's DLLs; it gives up
+# after VANDREL_MESA_LOCK_WAIT seconds (default an hour).
 mkdir -p "$cache"
 exec 9>"$cache/lock"
-flock 9
+if ! flock -n 9; then
+  limit=${VANDREL_MESA_LOCK_WAIT:-3600}
+  say "waiting for $cache/lock: another run is making the DLLs (at most ${limit}s, VANDREL_MESA_LOCK_WAIT)"
+  step flock -w "$limit" 9 || die "gave up after ${limit}s waiting for $cache/lock"
+fi
 
 aptdir=$cache/apt
 mkdir -p "$aptdir/state/lists/partial" "$aptdir/cache/archives/partial" "$aptdir/parts" "$cache/source"

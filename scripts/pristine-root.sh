@@ -231,7 +231,7 @@ lock_cache() {
   exec 9>"$cache/.lock"
   flock -n 9 && return 0
   log "waiting for $cache/.lock, held by another run making an image (at most ${limit}s)"
-  flock -w "$limit" 9 || die "gave up after ${limit}s waiting for $cache/.lock (PRISTINE_LOCK_WAIT)"
+  run_step flock -w "$limit" 9 || die "gave up after ${limit}s waiting for $cache/.lock (PRISTINE_LOCK_WAIT)"
 }
 
 # The host's Debian mirror, as apt sees it: the first plain suite's.
