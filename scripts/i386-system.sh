@@ -249,7 +249,6 @@ lock_cache() {
 cmd_build() {
   local rebuild=${1:-} t0 m
   if [ -f "$dir/disk.img" ] && [ "$rebuild" != --rebuild ]; then touch "$dir"; log "cached: $dir"; return 0; fi
-  case $cache in *[[:space:],]*) die "the cache's path must hold no space or comma: $cache (VANDREL_I386_CACHE)" ;; esac
   local why; why=$(cmd_can_make) || die "$why"
   m=$(mirror); [ -n "$m" ] || die "no Debian mirror in the host's apt configuration"
   mkdir -p "$cache"
@@ -297,6 +296,7 @@ prune() {
 # Says why this machine cannot make the system, or nothing when it can.
 cmd_can_make() {
   local tool
+  case $cache in *[[:space:],]*) echo "the cache's path holds a space or a comma, which QEMU's options cannot take: $cache (VANDREL_I386_CACHE)"; return 1 ;; esac
   [ "$(id -u)" = 0 ] || { echo "making the emulated i386 system needs root (its second stage maps 65536 user ids), and none is cached in $cache (VANDREL_I386_CACHE)"; return 1; }
   for tool in debootstrap qemu-i386-static mke2fs qemu-system-i386; do
     command -v $tool >/dev/null ||
