@@ -42,8 +42,6 @@ case $suite in '' | *[!a-z]*) die "not a Debian release's name: '$suite' (PRISTI
 case $arch in '' | *[!a-z0-9]*) die "not a Debian architecture: '$arch' (PRISTINE_ARCH)" ;; esac
 cache=${PRISTINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vandrel-pristine}
 tmpbase=${PRISTINE_TMPDIR:-/var/tmp}
-# debootstrap, chroot paths and the checks below take a path as one word.
-case $cache$tmpbase in *[[:space:]]*) die "the cache ($cache) and the temp folder ($tmpbase) must hold no space" ;; esac
 image=$cache/$suite-$arch.tar.zst
 tar_options=(--numeric-owner --xattrs --xattrs-include='*')
 root_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
@@ -212,6 +210,8 @@ stop_root() {
 
 # Says why a root cannot be made or run here, or nothing when it can.
 cmd_can_run() {
+  # debootstrap and the chroot take a path as one word.
+  case $cache$tmpbase in *[[:space:]]*) echo "the cache ($cache, PRISTINE_CACHE) and the temp folder ($tmpbase, PRISTINE_TMPDIR) must hold no space"; return 1 ;; esac
   [ "$(id -u)" = 0 ] || { echo "a pristine root's chroot, namespaces and mounts need root"; return 1; }
   # In a chroot the root's mounts could not be kept from the host's: "/" is
   # no mount there, and so cannot be made private.
