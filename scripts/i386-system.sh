@@ -15,6 +15,8 @@
 # take, is refused by build; clean and the rest take any. A build waiting
 # for another run that makes or cleans it says so, and gives up after
 # $VANDREL_I386_LOCK_WAIT seconds (default 7200); clean does not wait.
+# INT, TERM or HUP stops a build at once, with all it started, and removes
+# the maker's folder.
 # It is booted by scripts/i386-boot.sh, which its first boot here uses too
 # (to make the Wine prefix).
 # Cache: $VANDREL_I386_CACHE, default ~/.cache/vandrel-i386 ($XDG_CACHE_HOME):
@@ -242,12 +244,40 @@ lock_cache() {
   exec 9>"$cache/.lock"
   flock -n 9 && return 0
   log "waiting for $cache/.lock: another run is making or cleaning a system (at most ${limit}s, VANDREL_I386_LOCK_WAIT)"
-  flock -w "$limit" 9 || die "gave up after ${limit}s waiting for $cache/.lock"
+  in_group flock -w "$limit" 9 || die "gave up after ${limit}s waiting for $cache/.lock"
+}
+
+# A long step of the build (waiting for the lock, making the system) runs
+# in the background as a process group of its own, so that INT, TERM or HUP
+# to this script stops all of it at once (asked with TERM, killed 10 s on),
+# before the maker's folder is removed.
+step=
+in_group() {
+  local rc=0
+  set -m
+  "$@" &
+  step=$!
+  set +m
+  wait "$step" || rc=$?
+  step=
+  return "$rc"
+}
+stop_step() {
+  [ -n "$step" ] || return 0
+  kill -TERM -- -"$step" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 -- -"$step" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL -- -"$step" 2>/dev/null || true
+  wait "$step" 2>/dev/null || true
+  step=
 }
 
 # Makes the system unless cached, under the cache's lock.
 cmd_build() {
   local rebuild=${1:-} t0 m
+  trap 'stop_step; [ -z "$work" ] || rm -rf --one-file-system "$work"' EXIT
+  trap 'log "stopped (SIGINT)"; exit 130' INT
+  trap 'log "stopped (SIGTERM)"; exit 143' TERM
+  trap 'log "stopped (SIGHUP)"; exit 129' HUP
   if [ -f "$dir/disk.img" ] && [ "$rebuild" != --rebuild ]; then touch "$dir"; log "cached: $dir"; return 0; fi
   local why; why=$(cmd_can_make) || die "$why"
   m=$(mirror); [ -n "$m" ] || die "no Debian mirror in the host's apt configuration"
@@ -259,8 +289,7 @@ cmd_build() {
   remove_leftovers
   t0=$(date +%s)
   work=$(mktemp -d "$cache/make.XXXXXX")
-  trap '[ -z "$work" ] || rm -rf --one-file-system "$work"' EXIT
-  make_system "$work" "$m"
+  in_group make_system "$work" "$m"
   sync -f "$work/out/disk.img"
   rm -rf --one-file-system "$dir"
   mv "$work/out" "$dir"
