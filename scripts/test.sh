@@ -134,9 +134,10 @@ if [ "$windows" = mingw64 ]; then
     echo "skipped: $image_skip; scripts/test-i686-emulated.sh runs it on a machine that can"
   else
     # Nothing else runs now: the maker gets its full share back (root may
-    # raise a priority again; its whole process group, and so what it starts).
+    # raise a priority again; every process of its session, the maker's own
+    # process groups included, and so what they start).
     echo 0 >"/proc/$image_pid/autogroup" 2>/dev/null || true
-    renice -n 0 -g "$image_pid" >/dev/null 2>&1 || true
+    renice -n 0 -p $(ps -o pid= --sid "$image_pid") >/dev/null 2>&1 || true
     wait "$image_pid" || { tail -n 40 build/emulated/image.log >&2; echo "making the i386 system failed" >&2; exit 1; }
     image_pid=
     grep -h '^\[i386-system\]' build/emulated/image.log || true
