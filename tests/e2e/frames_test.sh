@@ -21,15 +21,15 @@ idle() {
   sleep "$1"
   echo $(($(frames) - before))
 }
-# one_frame DESCRIPTION COMMAND...: the command brings exactly one frame,
-# and after it the program draws nothing.
-one_frame() {
-  local before after
+# brings LOW HIGH DESCRIPTION COMMAND...: the command brings LOW to HIGH
+# frames, counted once the program has had 1.5 s to paint them.
+brings() {
+  local before drawn
   before=$(frames)
-  "${@:2}" >/dev/null
+  "${@:4}" >/dev/null
   sleep 1.5
-  after=$(frames)
-  check "$1 draws one frame (drew $((after - before)))" test $((after - before)) = 1
+  drawn=$(($(frames) - before))
+  check "$3 (drew $drawn)" test "$drawn" -ge "$1" -a "$drawn" -le "$2"
 }
 
 # stop: ends the test early, and the program with it.
@@ -53,27 +53,25 @@ check "then, left alone for 3 s, it draws nothing (drew $drawn)" test "$drawn" =
 check "each frame's paint request ends with ValidateRect" \
   test "$(grep -c '^ValidateRect(.*, null) = 1' "$log")" = "$(frames)"
 
-one_frame "a Right key press" key Right
-one_frame "an Escape key press" key Escape
-one_frame "a letter key press" key a
+brings 1 1 "a Right key press draws one frame" key Right
+brings 1 1 "an Escape key press draws one frame" key Escape
+brings 1 1 "a letter key press draws one frame" key a
 # A new size: Wine asks for the paint twice, once as the class styles make it
 # and once more when the X server has answered with the new size, so one
 # frame or two, and then nothing.
 resized() {
-  local before after
-  before=$(frames)
-  ask size "$@" Vandrel >/dev/null
-  sleep 1.5
-  after=$(frames)
-  check "the outer size $1 x $2 draws one or two frames (drew $((after - before)))" \
-    test $((after - before)) -ge 1 -a $((after - before)) -le 2
+  brings 1 2 "the outer size $1 x $2 draws one or two frames" ask size "$@" Vandrel
 }
 resized 330 300
 resized 500 420
 key alt+h a
 check "Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok
 sleep 1
-one_frame "uncovering the main window, with About open" ask move 600 300 About OpenGL
+# Moving About away uncovers part of the main window, which X may report in
+# more than one exposure; on a loaded machine Wine has painted between two
+# of them (2 frames, each ended by ValidateRect), so one frame or two.
+brings 1 2 "uncovering the main window, with About open, draws one frame or two" \
+  ask move 600 300 About OpenGL
 drawn=$(idle 2)
 check "with About open and nothing happening, nothing more (drew $drawn)" test "$drawn" = 0
 xdotool key --delay 50 Return
