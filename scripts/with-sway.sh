@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command in a private Wayland session without X: a headless sway
 # (software rendering, no input devices but the virtual ones its clients
-# make, no Xwayland) on one output of 1024 x 768 units, then stops it by PID.
+# make, no Xwayland) on one output of 1024 x 768 units, then stops it, on
+# INT, TERM and HUP too (scripts/process-groups.sh).
 # sway will not run as root: run as root, it runs as nobody, in a session
 # folder of its own; the command runs as the caller, a client like any other.
 #   scripts/with-sway.sh [--scale FACTOR] COMMAND [ARGS...]
@@ -17,19 +18,12 @@ if [ "${1:-}" = --scale ]; then
 fi
 case $scale in ''|*[!0-9.]*) echo "with-sway: odd scale '$scale'" >&2; exit 2 ;; esac
 
+. "$(dirname "$0")/process-groups.sh"
+scratch=
+cleanup() { [ -z "$scratch" ] || rm -rf "$scratch"; }
+stop_when_asked cleanup
 scratch=$(mktemp -d)
 chmod 755 "$scratch"  # the session's user reaches its folder and configuration
-sway_pid=
-cleanup() {
-  local rc=$?
-  if [ -n "$sway_pid" ]; then
-    kill "$sway_pid" 2>/dev/null || true
-    wait "$sway_pid" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-  exit $rc
-}
-trap cleanup EXIT INT TERM HUP
 
 as_user=()
 runtime=$scratch/runtime
@@ -48,10 +42,9 @@ focus_follows_mouse no
 for_window [title=".*"] floating enable
 EOF
 
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_RUNTIME_DIR="$runtime" \
+in_group sway_pid env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_RUNTIME_DIR="$runtime" \
   WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-  "${as_user[@]}" sway --debug -c "$scratch/config" >"$scratch/sway.log" 2>&1 &
-sway_pid=$!
+  "${as_user[@]}" sway --debug -c "$scratch/config" >"$scratch/sway.log" 2>&1
 socket= ipc=
 for _ in $(seq 100); do
   socket=$(cd "$runtime" && ls wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -n 1 || true)
@@ -73,4 +66,4 @@ export WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$runtime SWAYSOCK=$ipc SWAY_PID=$
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 echo "sway $(sway --version | awk '{ print $3 }') headless on $WAYLAND_DISPLAY, output $pixels at scale $scale"
-"$@"
+run "$@"

@@ -20,7 +20,10 @@ marked() {
 
 # Each wrapper and signal; the three signals once, since the wrappers share
 # their stopping (scripts/process-groups.sh).
-for case in with-display:INT with-display:TERM with-display:HUP with-weston:TERM; do
+cases=(with-display:INT with-display:TERM with-display:HUP with-weston:TERM)
+# sway is installed where the viewer speaks Wayland (FLTK 1.4).
+command -v sway >/dev/null && cases+=(with-sway:TERM)
+for case in "${cases[@]}"; do
   wrapper=${case%:*} signal=${case#*:}
   mark=$wrapper-$signal-$$
   log=$(mktemp)
