@@ -25,9 +25,10 @@ rc=0
 scripts/with-wine.sh ctest --preset mingw -L wine -FS package_zip "${args[@]}" || rc=$?
 umount build/mingw build/native/tools
 # Back to the host: CTest's record, and each test's folder with the pictures
-# a failing test keeps (Wine prefixes aside).
+# a failing test keeps (Wine prefixes aside: the depth test keeps one of
+# 600 MB, which took minutes over 9p).
 mkdir -p "$VANDREL_OUT/mingw"
 cp -R /var/tmp/mingw/Testing "$VANDREL_OUT/mingw/"
 cd /var/tmp/mingw
-find tests -path '*/prefix' -prune -o -newer /var/lib/vandrel -type f -print | cpio -pdm --quiet "$VANDREL_OUT/mingw"
+find tests \( -path '*/prefix' -o -name 'wineprefix-*' \) -prune -o -newer /var/lib/vandrel -type f -print | cpio -pdm --quiet "$VANDREL_OUT/mingw"
 exit $rc
