@@ -7,10 +7,7 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-folder=$WORK/run
-rm -rf "$folder" && mkdir -p "$folder"
-cp "$VANDREL_EXE" "$TEXTURES"/*.bmp "$folder"/
-cp "$FAULT_GLU32" "$folder/glu32.dll"
+standin_beside_build_program
 log=$folder/faults.log
 
 frames() { grep -c '^SwapBuffers(' "$log"; }

@@ -123,6 +123,15 @@ unpack_zip() {
   (cd "$unpacked" && cmake -E tar xf "$PACKAGE_ZIP")
   folder=$unpacked/$(basename "$PACKAGE_ZIP" .zip)
 }
+# standin_beside_build_program: the build's program and the four pictures
+# in a new $WORK/run (folder), with the test-only GLU32 stand-in
+# (FAULT_GLU32) beside it.
+standin_beside_build_program() {
+  folder=$WORK/run
+  rm -rf "$folder" && mkdir -p "$folder"
+  cp "$VANDREL_EXE" "$TEXTURES"/*.bmp "$folder"/
+  cp "$FAULT_GLU32" "$folder/glu32.dll"
+}
 # standin_beside_zip_program: the zip unpacked, its program read against the
 # build's (the same code, stripped), and the test-only GLU32 stand-in
 # (FAULT_GLU32) put beside it, where the program loads it from.

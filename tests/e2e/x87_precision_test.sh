@@ -13,10 +13,7 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-folder=$WORK/run
-rm -rf "$folder" && mkdir -p "$folder"
-cp "$VANDREL_EXE" "$TEXTURES"/*.bmp "$folder"/
-cp "$FAULT_GLU32" "$folder/glu32.dll"
+standin_beside_build_program
 log=$folder/x87.log
 echo "    $(file -b "$VANDREL_EXE" | cut -d, -f1)"
 

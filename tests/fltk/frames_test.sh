@@ -11,12 +11,7 @@ set -uo pipefail
 
 run=$WORK/textured
 rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
-log=$WORK/probe.log
-rm -f "$log"
-launcher=$WORK/vandrel-probed
-printf '#!/bin/sh\nVANDREL_PROBE_LOG="%s" LD_PRELOAD="%s" exec "%s" "$@"\n' "$log" "$PROBE" "$VANDREL" >"$launcher"
-chmod +x "$launcher"
-VANDREL=$launcher
+probed_viewer
 
 frames() { grep -c '^glXSwapBuffers' "$log"; }
 # frames_after SECONDS COMMAND...: the frames drawn in the SECONDS after the
@@ -62,10 +57,7 @@ check "and then nothing (drew $drawn)" test "$drawn" = 0
 xdotool windowsize --sync "$MAIN" 500 400 >/dev/null 2>&1
 sleep 1
 
-clears=$(grep -c '^glClear' "$log")
-harmed=$(grep '^glClear' "$log" | grep -vc ', 1.0L / 3 = 0xa.aaaaaaaaaaaaaabp-5$')
-echo "    $clears frames, $harmed of them begun with 1.0L / 3 otherwise than at 64 bits"
-check "after each size and frame a long double computation is exact to 64 bits" test "$clears" -gt 3 -a "$harmed" = 0
+long_double_exact 3
 
 key alt+f x
 wait_viewer

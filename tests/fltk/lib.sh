@@ -102,3 +102,27 @@ about_escape_then_return() {
   check "Enter closes it" gone "About OpenGL" 5
   check "the viewer goes on" alive "$VIEWER_PID"
 }
+
+# probed_viewer [EMULATOR]: VANDREL becomes a launcher that runs the built
+# viewer (kept in VANDREL_BUILT), under EMULATOR if given, with the test-only
+# probe (PROBE, x87_probe.cpp) preloaded, recording to a new $WORK/probe.log
+# (log).
+probed_viewer() {
+  log=$WORK/probe.log
+  rm -f "$log"
+  local launcher=$WORK/vandrel-probed
+  printf '#!/bin/sh\nVANDREL_PROBE_LOG="%s" LD_PRELOAD="%s" exec %s "%s" "$@"\n' "$log" "$PROBE" "${1:-}" \
+    "$VANDREL" >"$launcher"
+  chmod +x "$launcher"
+  VANDREL_BUILT=$VANDREL
+  VANDREL=$launcher
+}
+# long_double_exact MIN: the probe saw more than MIN frames, and each began
+# with 1.0L / 3 exact to 64 bits.
+long_double_exact() {
+  local clears harmed
+  clears=$(grep -c '^glClear' "$log")
+  harmed=$(grep '^glClear' "$log" | grep -vc ', 1.0L / 3 = 0xa.aaaaaaaaaaaaaabp-5$')
+  echo "    $clears frames, $harmed of them begun with 1.0L / 3 otherwise than at 64 bits"
+  check "after each size and frame a long double computation is exact to 64 bits" test "$clears" -gt "$1" -a "$harmed" = 0
+}

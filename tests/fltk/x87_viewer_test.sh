@@ -17,14 +17,7 @@ set -uo pipefail
 mkdir -p "$WORK"
 run=$WORK/textured
 rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
-log=$WORK/probe.log
-rm -f "$log"
-launcher=$WORK/vandrel-probed
-printf '#!/bin/sh\nVANDREL_PROBE_LOG="%s" LD_PRELOAD="%s" exec %s "%s" "$@"\n' "$log" "$PROBE" "$EMULATOR" \
-  "$VANDREL" >"$launcher"
-chmod +x "$launcher"
-VANDREL_BUILT=$VANDREL
-VANDREL=$launcher
+probed_viewer "$EMULATOR"
 echo "    $(file -b "$VANDREL_BUILT" | cut -d, -f1-2)"
 
 check "the window opens under $EMULATOR" start_viewer "$run" || finish
@@ -67,10 +60,7 @@ for area in 2137x2087 2087x2137 2051x2944 2248x2231 2063x4059; do
 done
 check "no projection otherwise" test -z "$(grep DIFFERENT <<<"$projections")"
 check "the swaps left 64-bit precision" left_extended
-clears=$(grep -c '^glClear' "$log")
-harmed=$(grep '^glClear' "$log" | grep -vc ', 1.0L / 3 = 0xa.aaaaaaaaaaaaaabp-5$')
-echo "    $clears frames, $harmed of them begun with 1.0L / 3 otherwise than at 64 bits"
-check "after each size and frame a long double computation is exact to 64 bits" test "$clears" -gt 5 -a "$harmed" = 0
+long_double_exact 5
 
 key alt+f x
 wait_viewer
