@@ -11,11 +11,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 [ $# -ge 1 ] || { sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0" >&2; exit 2; }
+args=("$@")
 suite=$1
 shift
 arches=("$@")
 [ ${#arches[@]} -gt 0 ] || arches=("$(dpkg --print-architecture)")
 scripts/install-deps.sh test
+# The rest runs in a process group of its own, which INT, TERM and HUP to
+# this script stop as a whole: the builds and the pristine root, which ends
+# all that runs in it. (The install stays in the foreground: sudo may ask.)
+. scripts/process-groups.sh
+rest_in_group "$root/scripts/fresh-debs.sh" "${args[@]}"
 # The frame the installed viewer must show, rendered here.
 cmake --preset native >/dev/null
 cmake --build --preset native --target render_frame
