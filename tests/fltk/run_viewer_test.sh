@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run-viewer.sh, the viewer's part of scripts/run.sh, in a private
 # display: a picture is announced only when one was taken with the viewer's
-# window on the screen, and an old picture never stays; the window it names
+# window on the screen (not when it was shown, then taken off the screen
+# before its first frame), and an old picture never stays; the window it names
 # is the viewer's, and a close request to it (what Ctrl+C on run.sh sends)
 # ends the viewer, whose exit code comes back. Expects VANDREL, CLOSE_REQUEST,
 # TEXTURES and WORK.
@@ -44,4 +45,33 @@ check "the picture shows the window" test "${colours:-0}" -gt 16
 "$CLOSE_REQUEST" "$id"
 wait_viewer
 check "a close request ends it, and its exit code 0 comes back" test "$VIEWER_RC" = 0
+
+echo "# the viewer's window shown, then taken off the screen before its first frame"
+echo old >"$picture"
+rm -f "$window_file"
+(cd "$WORK/run" && exec "$run_viewer" "$window_file" "$picture" 4 "$VANDREL" 2>"$WORK/unmapped.err") &
+VIEWER_PID=$!
+# The window is named once run-viewer.sh has seen it shown: it then waits
+# the 4 s for the first frame, in which the window goes.
+for _ in $(seq 600); do
+  [ -s "$window_file" ] && break
+  alive "$VIEWER_PID" || break
+  sleep 0.1
+done
+check "the window is named" test -s "$window_file" || finish
+read -r _ id <"$window_file"
+xdotool windowunmap --sync "$id"
+check "the window is off the screen" sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'"
+for _ in $(seq 300); do
+  grep -q 'picture' "$WORK/unmapped.err" && break
+  sleep 0.1
+done
+sed 's/^/    run-viewer: /' "$WORK/unmapped.err"
+check "no picture is announced" test "$(grep -c '^picture:' "$WORK/unmapped.err")" = 0
+check "it says the window was gone" grep -q '^no picture: the window was gone' "$WORK/unmapped.err"
+check "the old picture is gone, and no new one is there" test ! -e "$picture"
+xdotool windowmap --sync "$id"
+"$CLOSE_REQUEST" "$id"
+wait_viewer
+check "a close request still ends it with exit code 0" test "$VIEWER_RC" = 0
 finish
