@@ -15,7 +15,8 @@
 # mounts (/proc, /sys, /dev, tmpfs on /tmp and /dev/shm) the host never sees,
 # and whatever it started ends with COMMAND, or when this script is asked to
 # stop (INT, TERM, HUP). The folder is then deleted, once nothing is mounted
-# under it. Exits with COMMAND's status, 128+N on signal N, 2 on its own error.
+# under it. Exits with COMMAND's status, 128+N on signal N, 2 on its own error
+# (a folder left since something is still mounted under it included).
 # PRISTINE_SUITE: the release (default the host's; trixie for Debian 13).
 # PRISTINE_ARCH: its architecture (default the host's). One this kernel cannot
 #   run goes through qemu-user-static, registered with binfmt_misc inside the
@@ -91,8 +92,10 @@ cleanup() {
       *) log "not deleting $work: not a folder of this script's"; exit "$rc" ;;
     esac
     if [ -n "$(mounts_under "$work")" ]; then
-      log "not deleting $work: still mounted under it:"
+      # A root left behind is a failed run, whatever its command said.
+      log "error: not deleting $work: still mounted under it:"
       mounts_under "$work" >&2
+      [ "$rc" != 0 ] || rc=2
     else
       rm -rf --one-file-system "$work"
     fi
