@@ -95,6 +95,25 @@ finish() {
   [ -n "${VIEWER_PID:-}" ] && kill "$VIEWER_PID" 2>/dev/null
   report
 }
+# sockets PID: the paths of the Unix sockets that process holds (abstract
+# ones with a leading @), as a lazy Xwayland's compositor holds its X
+# display's, /tmp/.X11-unix/XN, before any X client comes.
+sockets() {
+  local inodes
+  inodes=$(find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n')
+  awk 'NR == FNR { held[$1]; next } ($7 in held) && NF >= 8 { print $8 }' <(echo "$inodes") /proc/net/unix | sort -u
+}
+# sway_env: the environment sway gives the programs it starts.
+sway_env() {
+  rm -f "$XDG_RUNTIME_DIR/sway.env"
+  swaymsg exec "env >$XDG_RUNTIME_DIR/sway.env.new && mv $XDG_RUNTIME_DIR/sway.env.new $XDG_RUNTIME_DIR/sway.env" >/dev/null
+  for _ in $(seq 100); do
+    [ -e "$XDG_RUNTIME_DIR/sway.env" ] && { cat "$XDG_RUNTIME_DIR/sway.env"; return 0; }
+    sleep 0.1
+  done
+  echo "sway_env: sway ran no command in 10 s" >&2
+  return 1
+}
 
 echo "# window (output scale $scale)"
 check "the window opens with no X display" start_wayland_viewer || finish
@@ -104,6 +123,15 @@ echo "    $(grep -m1 -E 'xdg_toplevel[@#][0-9]+\.set_title\("Vandrel"\)' "$WORK/
 check "the viewer's Wayland log shows its toplevel titled Vandrel" \
   grep -qE 'xdg_toplevel[@#][0-9]+\.set_title\("Vandrel"\)' "$WORK/viewer.out"
 check "no Xwayland runs" test -z "$(pgrep -x -P "$SWAY_PID" Xwayland)"
+# Nor a lazy one, started once an X client comes: sway offers no X display.
+env_of_sway=$(sway_env)
+check "sway starts its programs in its Wayland session" grep -qx "WAYLAND_DISPLAY=$WAYLAND_DISPLAY" <<<"$env_of_sway"
+check "and with no DISPLAY$(grep '^DISPLAY=' <<<"$env_of_sway" | sed 's/^/ (got /; s/$/)/')" \
+  test -z "$(grep '^DISPLAY=' <<<"$env_of_sway")"
+held=$(sockets "$SWAY_PID")
+echo "    sway's sockets: $(tr '\n' ' ' <<<"$held")"
+check "sway holds its Wayland socket" grep -qx "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" <<<"$held"
+check "and no X display's" test -z "$(grep -E '\.X11-unix/X[0-9]+$' <<<"$held")"
 read -r wx wy ww wh < <(content Vandrel)
 echo "    window $(node Vandrel | jq -r '"\(.window_rect.width)x\(.window_rect.height) units at \(.rect.x),\(.rect.y), border \(.border)"')"
 check "it is 400 x 400 units with its menu bar" test "${ww}x$wh" = 400x400
