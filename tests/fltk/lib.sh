@@ -87,6 +87,22 @@ render_diff() {
     differing "$WORK/$1.png" "$WORK/$1-native.png"
 }
 
+# not_enlarged WHAT AT2 AT1: checks that AT2, WHAT's client area at scale
+# 2, is drawn at its own pixels, not AT1, the same area at scale 1, enlarged
+# either by repeating each pixel or smoothly (bilinear, as a compositor or
+# an image's copy enlarges): it differs from each enlargement in more than
+# ENLARGED_LIMIT pixels (default 2000).
+not_enlarged() {
+  local how n
+  for how in "repeating pixels:-sample" "smoothly:-filter Triangle -resize"; do
+    # shellcheck disable=SC2086 # the options' words
+    convert "$3" ${how#*:} 200% "$2.enlarged.png"
+    n=$(differing "$2" "$2.enlarged.png")
+    check "$1 is not the scale-1 picture enlarged ${how%%:*} (${n:-no count} pixels differ)" \
+      test "${n:-0}" -gt "${ENLARGED_LIMIT:-2000}"
+  done
+}
+
 key() {  # key KEYSYM...: real X key presses to the viewer's window
   send_keys "$MAIN" "$@"
 }

@@ -29,16 +29,19 @@ for scale in 1 2; do
   check "Alt+H, A opens About OpenGL" test -n "$about"
   about_size[scale]=$(size "$about")
   echo "    About window ${about_size[scale]}"
+  # Its client area, at each scale.
+  xdotool windowmove --sync "$about" 0 0 >/dev/null 2>&1
+  sleep 0.5
+  read -r ax ay < <(window_info "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+  rm -f "$WORK/about$scale.png"
+  import -window root -crop "${about_size[scale]}+$ax+$ay" +repage "$WORK/about$scale.png"
   if [ "$scale" = 2 ]; then
     read -r w1 h1 < <(tr x ' ' <<<"${about_size[1]}")
     check "About is twice its size at scale 1 (${about_size[1]})" test "${about_size[2]}" = "$((w1 * 2))x$((h1 * 2))"
-    xdotool windowmove --sync "$about" 0 0 >/dev/null 2>&1
-    sleep 0.5
-    read -r ax ay < <(window_info "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
-    import -window root -crop "${about_size[2]}+$ax+$ay" +repage "$WORK/about2.png"
     convert "$WORK/about2.png" -sample 50% -sample 200% "$WORK/about2-halved.png"
     n=$(differing "$WORK/about2.png" "$WORK/about2-halved.png")
     check "its text is drawn at the full pixel size, not enlarged ($n pixels differ)" test "$n" -gt 200
+    not_enlarged About "$WORK/about2.png" "$WORK/about1.png"
   fi
   xdotool windowactivate --sync "$about" >/dev/null 2>&1
   xdotool key --delay 50 Return

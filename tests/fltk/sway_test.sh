@@ -6,7 +6,8 @@
 # through a virtual keyboard (wtype), the About window, and File > Exit and
 # the compositor's close request ending it with exit code 0. Pictures by
 # grim, the window tree by swaymsg.
-# Expects VANDREL, RENDER_FRAME, TEXTURES, WORK and the session's SWAY_SCALE.
+# Expects VANDREL, RENDER_FRAME, TEXTURES, WORK and the session's SWAY_SCALE;
+# at scale 2 also ABOUT_SCALE1, the About window's picture at scale 1.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 scale=$SWAY_SCALE
@@ -70,16 +71,21 @@ enlarged() {
   convert "$1" -sample 50% -sample 200% "$1.halved.png"
   differing "$1" "$1.halved.png"
 }
+# decorated TITLE: waits (up to 10 s) for sway's decorations, which come
+# once the window has asked for them: it moves down by its title bar then.
+decorated() {
+  for _ in $(seq 100); do
+    [ "$(node "$1" | jq -r .border)" != none ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 start_wayland_viewer() {
   (cd "$run" && exec env -u DISPLAY WAYLAND_DEBUG=1 "$VANDREL" >"$WORK/viewer.out" 2>&1) &
   VIEWER_PID=$!
   if wait_node Vandrel 60; then
-    # sway's decorations come once the window has asked for them: it moves
-    # down by its title bar then. Its first frame's black corner follows.
-    for _ in $(seq 100); do
-      [ "$(node Vandrel | jq -r .border)" != none ] && break
-      sleep 0.1
-    done
+    # Its first frame's black corner follows its decorations.
+    decorated Vandrel
     for _ in $(seq 120); do
       SETTLE=0 grab_gl "$WORK/first.png" && black_corner "$WORK/first.png" && return 0
       sleep 0.5
@@ -187,6 +193,9 @@ check "Right, Up, Down, Escape and a letter give the start picture back, and the
 echo "# About window"
 wkey -M alt h -m alt a
 check "Alt+H, A opens About OpenGL" wait_node "About OpenGL" 10
+# Its client area, once it has moved down by its title bar: the grab holds
+# no decoration of sway's.
+check "sway decorates it" decorated "About OpenGL"
 read -r ax ay aw ah < <(content "About OpenGL")
 echo "    About window ${aw}x$ah units"
 SETTLE=1 grab "$WORK/about.png" "$ax" "$ay" "$aw" "$ah"
@@ -194,6 +203,9 @@ check "it shows its report (not blank)" test "$(fx "$WORK/about.png" 'standard_d
 if [ "$scale" = 2 ]; then
   n=$(enlarged "$WORK/about.png")
   check "its text is drawn at the output's pixels, not enlarged ($n pixels differ)" test "$n" -gt 200
+  # Against the scale-1 session's picture (ABOUT_SCALE1, the same viewer's
+  # About at scale 1).
+  not_enlarged About "$WORK/about.png" "$ABOUT_SCALE1"
 fi
 keys -k Escape
 sleep 0.5
