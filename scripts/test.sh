@@ -45,8 +45,8 @@ if [ "$windows" = mingw64 ]; then
 fi
 # Every other test this run skips, named now with the reason (CTest says
 # so only as each family ends): the .deb in a pristine root, and such a
-# root's removal, which need root and no chroot around this one; the scaled and Wayland viewer tests,
-# which need FLTK 1.4.
+# root's removal, which need root and no chroot around this one; the scaled
+# and Wayland viewer tests, which need FLTK 1.4.
 if ! why=$(scripts/pristine-root.sh can-run); then
   echo "note: deb_fresh_machine (the .deb in a pristine Debian root) and pristine_root_cleanup (such a root's removal) will be skipped: $why"
 fi
