@@ -12,6 +12,8 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 scale=$SWAY_SCALE
 mkdir -p "$WORK"
+# (The scale-2 test reads this run's About picture: none of an earlier run.)
+rm -f "$WORK/about.png"
 run=$WORK/textured
 rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
