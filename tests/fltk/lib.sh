@@ -89,9 +89,9 @@ render_diff() {
 
 # not_enlarged WHAT AT2 AT1: checks that AT2, WHAT's client area at scale
 # 2, is drawn at its own pixels, not AT1, the same area at scale 1, enlarged
-# either by repeating each pixel or smoothly (bilinear, as a compositor or
-# an image's copy enlarges): it differs from each enlargement in more than
-# ENLARGED_LIMIT pixels (default 2000).
+# either by repeating each pixel or smoothly (bilinear, as a compositor or a
+# toolkit drawing a picture larger does): it differs from each enlargement
+# in more than ENLARGED_LIMIT pixels (default 2000).
 not_enlarged() {
   local how n
   for how in "repeating pixels:-sample" "smoothly:-filter Triangle -resize"; do
