@@ -91,7 +91,7 @@ render_diff() {
 # 2, is drawn at its own pixels, not AT1, the same area at scale 1, enlarged
 # either by repeating each pixel or smoothly (bilinear, as a compositor or a
 # toolkit drawing a picture larger does): it differs from each enlargement
-# in more than ENLARGED_LIMIT pixels (default 2000).
+# in more than 2000 pixels (a real one in some 40 000 of About's 1.2 million).
 not_enlarged() {
   local how n
   for how in "repeating pixels:-sample" "smoothly:-filter Triangle -resize"; do
@@ -99,7 +99,7 @@ not_enlarged() {
     convert "$3" ${how#*:} 200% "$2.enlarged.png"
     n=$(differing "$2" "$2.enlarged.png")
     check "$1 is not the scale-1 picture enlarged ${how%%:*} (${n:-no count} pixels differ)" \
-      test "${n:-0}" -gt "${ENLARGED_LIMIT:-2000}"
+      test "${n:-0}" -gt 2000
   done
 }
 
