@@ -101,6 +101,31 @@ void addText(const DialogUnits& units, const AboutControl& control, const char* 
 
 void onOk(Fl_Widget* button, void*) { button->window()->hide(); }
 
+// NOTE: FLTK 1.3 reads its options the first time a widget asks whether the
+// keyboard focus is shown: when a button takes the focus, draws the focus
+// box, or is clicked. The reading writes them back, to
+// ~/.fltk/fltk.org/fltk.prefs in the user's home, and the viewer writes no
+// file. So OK takes no focus, and instead takes the keys the focused default
+// button of a Windows dialog takes: Enter as every default button does,
+// and Space alone, as its keyboard focus would. A click goes the way of a
+// drag, which asks nothing.
+class OkButton : public Fl_Return_Button {
+public:
+    OkButton(int x, int y, int width, int height, const char* label) : Fl_Return_Button(x, y, width, height, label)
+    {
+        clear_visible_focus();
+    }
+    int handle(int event) override
+    {
+        if (event == FL_SHORTCUT && Fl::event_key() == ' ' && !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) {
+            simulate_key_action();
+            do_callback();
+            return 1;
+        }
+        return Fl_Return_Button::handle(event == FL_PUSH ? FL_DRAG : event);
+    }
+};
+
 void onClose(Fl_Widget* window, void*)
 {
     // Escape reaches the window's callback too; it leaves the window open.
@@ -125,15 +150,9 @@ void runAboutWindow(int x, int y, bool contextCurrent)
             const bool reported = control.id >= TEXT_GL_VENDOR;
             addText(units, control, reported ? reportText(report, control.id) : control.text);
         } else {
-            Fl_Return_Button* ok =
-                new Fl_Return_Button(across(units, control.x), down(units, control.y), across(units, control.width),
-                                     down(units, control.height), control.text);
+            OkButton* ok = new OkButton(across(units, control.x), down(units, control.y), across(units, control.width),
+                                        down(units, control.height), control.text);
             ok->callback(onOk);
-            // The first widget to take the keyboard focus makes FLTK 1.3 read
-            // its options and write them back, ~/.fltk/fltk.org/fltk.prefs,
-            // when that file is not there; the viewer writes no file. The
-            // button needs no focus: Enter presses it all the same.
-            ok->clear_visible_focus();
         }
     }
     window->end();

@@ -43,9 +43,10 @@ static const ArrowKeyCodes arrowKeys = {FL_Up, FL_Down, FL_Left, FL_Right};
 
 static bool isMenuKey(int key)
 {
-    // Alt, alone or with a letter, belongs to the menu bar's mnemonics, as on
-    // Windows where it arrives as a system key and never as a key press.
-    return key == FL_Alt_L || key == FL_Alt_R || Fl::event_state(FL_ALT) != 0;
+    // Alt, alone or with a letter, belongs to the menu bar's mnemonics, and
+    // F10 to the menu bar (main_window.cpp), as on Windows where they arrive
+    // as system keys and never as key presses.
+    return key == FL_Alt_L || key == FL_Alt_R || key == FL_F + 10 || Fl::event_state(FL_ALT) != 0;
 }
 
 int GlView::handle(int event)

@@ -1,6 +1,6 @@
 // The main window's OpenGL area. FLTK delivers its events by virtual calls,
-// so this is the one class of the shell; each override hands its event to the
-// portable code.
+// so this is a class, one of the shell's two (About's OK button is the
+// other); each override hands its event to the portable code.
 #pragma once
 
 #include <FL/Fl_Gl_Window.H>

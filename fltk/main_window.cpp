@@ -8,6 +8,7 @@
 #include <FL/Fl_Window.H>
 
 static GlView* glView = nullptr;
+static Fl_Menu_Bar* menuBar = nullptr;
 
 static void endProgram(Fl_Window* window)
 {
@@ -17,7 +18,7 @@ static void endProgram(Fl_Window* window)
     window->hide();
 }
 
-static void onExit(Fl_Widget* menuBar, void*) { endProgram(menuBar->window()); }
+static void onExit(Fl_Widget* menu, void*) { endProgram(menu->window()); }
 
 static void onAbout(Fl_Widget*, void*)
 {
@@ -41,12 +42,27 @@ static void onClose(Fl_Widget* window, void*)
     endProgram(static_cast<Fl_Window*>(window));
 }
 
+// F10 opens the menu bar, as on Windows, where it is a system key that moves
+// to the menu bar and never arrives as a key press: here it opens the File
+// menu, as Alt+F does. The OpenGL area leaves it to the toolkit, which offers
+// it to every widget as a shortcut, and then here. While About is open the
+// main window takes no keys.
+static int onUnusedEvent(int event)
+{
+    if (event != FL_SHORTCUT || Fl::event_key() != FL_F + 10 || Fl::modal() ||
+        Fl::event_state(FL_CTRL | FL_ALT | FL_META))
+        return 0;
+    const Fl_Menu_Item* file = menuBar->menu();
+    menuBar->picked(file->pulldown(menuBar->x(), menuBar->y(), menuBar->w(), menuBar->h(), file, menuBar, nullptr, 1));
+    return 1;
+}
+
 Fl_Window* createMainWindow()
 {
     const int size = 400;
     const int menuHeight = 25;
     Fl_Window* window = new Fl_Window(50, 50, size, size, "Vandrel");
-    Fl_Menu_Bar* menuBar = new Fl_Menu_Bar(0, 0, size, menuHeight);
+    menuBar = new Fl_Menu_Bar(0, 0, size, menuHeight);
     // Mnemonics only: no accelerator keys.
     menuBar->add("&File/E&xit", 0, onExit);
     menuBar->add("&Help/&About", 0, onAbout);
@@ -57,5 +73,6 @@ Fl_Window* createMainWindow()
     // As small as the menu bar alone: the OpenGL area may shrink to nothing.
     window->size_range(menuHeight, menuHeight);
     window->callback(onClose);
+    Fl::add_handler(onUnusedEvent);
     return window;
 }

@@ -5,11 +5,13 @@
 
 namespace {
 
-// Width × 3 rounded up to a multiple of 4, or -1 beyond 32 bits.
+// Width × 3 rounded up to a multiple of 4, in signed arithmetic as the
+// conversion's first step has it: 0 for a width of -1 and negative below it.
+// -1 when it does not fit in 32 bits, either way.
 int64_t rgbStride(int32_t width)
 {
-    const int64_t padded = static_cast<int64_t>(width) * 3 + 3;
-    return padded > largestBlock ? -1 : (padded & ~static_cast<int64_t>(3));
+    const int64_t stride = (static_cast<int64_t>(width) * 3 + 3) & ~static_cast<int64_t>(3);
+    return stride > largestBlock || stride < -largestBlock ? -1 : stride;
 }
 
 bool isConverted(const BmpInfoHeader& header)
@@ -19,23 +21,20 @@ bool isConverted(const BmpInfoHeader& header)
 
 }  // namespace
 
-// Negative dimensions make no buffer: a top-down image is not converted, and
-// a negative width has no row layout. All but one: a width of -1 gives rows
-// of (-3 + 3) bytes rounded down to 4, that is none, so an empty buffer, as
-// for a width of 0; every other negative width gives rows of fewer than none.
+// The buffer is stride × biHeight bytes. A negative height makes none: a
+// top-down image is not converted. A width of -1 gives rows of no bytes, and
+// a height of 0 no rows, of a negative width too: both an empty buffer. Any
+// other negative width gives rows of fewer than none, so a negative size and
+// no buffer; so do rows beyond 32 bits, either way, whatever the height.
 int64_t rgbBufferSize(const BmpInfoHeader& header)
 {
     if (header.biHeight < 0)
         return -1;
-    if (header.biWidth == -1)
-        return 0;
-    if (header.biWidth < 0)
-        return -1;
     const int64_t stride = rgbStride(header.biWidth);
-    if (stride < 0)
+    if (stride == -1)
         return -1;
     const int64_t size = stride * header.biHeight;
-    return size > largestBlock ? -1 : size;
+    return size < 0 || size > largestBlock ? -1 : size;
 }
 
 int64_t bgrBytesRead(const BmpInfoHeader& header)

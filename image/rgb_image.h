@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // Bytes of the RGB buffer for this header, or -1 when no buffer is made:
-// a negative height, a width below -1, or a size beyond a signed 32-bit
-// value. A width of -1 has rows of no bytes: an empty buffer.
+// a negative height, a width below -1 with rows to fill, or a row or size
+// beyond a signed 32-bit value. A width of -1 has rows of no bytes, and a
+// height of 0 no rows, of a negative width too: an empty buffer.
 int64_t rgbBufferSize(const BmpInfoHeader& header);
 
 // Bytes at the start of the bits block that bgrToRgbImage reads for this

@@ -53,6 +53,12 @@ check "each frame's paint request ends with ValidateRect" \
 brings 1 1 "a Right key press draws one frame" key Right
 brings 1 1 "an Escape key press draws one frame" key Escape
 brings 1 1 "a letter key press draws one frame" key a
+# F10 is no key press: Windows makes it a system key, which moves to the menu
+# bar and draws nothing; Escape leaves the menu bar, and the keys are the
+# window's again.
+brings 0 0 "F10 draws no frame: it goes to the menu bar" key F10
+brings 0 0 "nor does Escape, which leaves the menu bar" xdotool key --delay 30 Escape
+brings 1 1 "then a Right key press draws one frame again" key Right
 # A new size: Wine asks for the paint twice, once as the class styles make it
 # and once more when the X server has answered with the new size, so one
 # frame or two, and then nothing.

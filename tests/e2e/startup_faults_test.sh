@@ -122,15 +122,19 @@ fresh_case not-power-of-two
 write_bmp "$case_dir/sky.bmp" 100 60 24 0 $((300 * 60))
 run_case not-power-of-two "invalid value"
 
-# A width of -1: rows of no bytes, so an empty picture, read and converted,
-# which OpenGL refuses with GL_INVALID_VALUE each time the sky's list runs.
-# The three sides' pictures load after it: the frame is that of four good
-# pictures (the base is seen edge-on).
+# A width of -1 (rows of no bytes), or of -2 at a height of 0 (no rows): an
+# empty picture, read and converted, which OpenGL refuses with
+# GL_INVALID_VALUE each time the sky's list runs. The three sides' pictures
+# load after it: the frame is that of four good pictures (the base is seen
+# edge-on).
 fresh_case good
 good_dir=$case_dir
-fresh_case width-minus-one
-write_bmp "$case_dir/sky.bmp" -1 64 24 0 0
-run_case width-minus-one "invalid value" "$good_dir"
+for sides in width-minus-one:-1:64 width-minus-two-height-0:-2:0; do
+  IFS=: read -r name width height <<<"$sides"
+  fresh_case "$name"
+  write_bmp "$case_dir/sky.bmp" "$width" "$height" 24 0 0
+  run_case "$name" "invalid value" "$good_dir"
+done
 
 echo "# two copies at once"
 fresh_case two-copies

@@ -63,6 +63,10 @@ check "Esc leaves the dialog open" test "$(ask wait 0 About OpenGL)" = ok
 xdotool key --delay 50 Return
 sleep 0.5
 check "Enter closes it" test "$(ask wait 0 About OpenGL)" = timeout
+key alt+h a
+check "Alt+H, A opens it again" test "$(ask wait 20 About OpenGL)" = ok
+xdotool key --delay 50 space
+check "Space closes it: the dialog manager gave OK the keyboard focus" about_closed 5
 
 echo "# File > Exit"
 key alt+f x

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Frames only in answer to paint requests, as on Windows: left alone after
 # its first frame the viewer draws nothing, and each key press brings one
-# frame, Escape's too, with any modifier: Escape never ends the viewer. And
+# frame, Escape's too, with any modifier: Escape never ends the viewer; F10
+# brings none, for it opens the menu bar, as on Windows. And
 # the process's own x87 precision stays as Linux started it, 64 bits, through
 # frames and resizes. Counted and read by a preloaded test-only library
 # (x87_probe.cpp), which records every swap and, at each frame's first
@@ -49,6 +50,19 @@ for keys in Escape:1 shift+Escape:2 ctrl+Escape:2 alt+shift+Escape:0; do
 done
 shot "$WORK/escaped.png"
 check "and the view is not turned" test "$(differing "$WORK/start.png" "$WORK/escaped.png")" -eq 0
+
+# F10 is no key press either: as on Windows, it goes to the menu bar, which
+# opens its File menu over the top of the area. Escape closes the menu, and
+# the area is painted again as it was.
+drawn=$(frames_after 1 key F10)
+shot "$WORK/f10.png"
+covered=$(differing "$WORK/start.png" "$WORK/f10.png")
+check "F10 draws no frame (drew $drawn)" test "$drawn" = 0
+check "and opens the File menu over the area ($covered pixels covered)" test "$covered" -gt 100
+xdotool key --delay 30 Escape
+shot "$WORK/f10-closed.png"
+check "Escape closes it, and the area shows the same view" \
+  test "$(differing "$WORK/start.png" "$WORK/f10-closed.png")" -eq 0 -a -n "$(window_id Vandrel 1)"
 
 drawn=$(frames_after 1.5 xdotool windowsize --sync "$MAIN" 300 260)
 check "a new size draws its frame (drew $drawn)" test "$drawn" -ge 1

@@ -85,7 +85,7 @@ run_case() {  # run_case NAME [FOLDER]: the whole round in case_dir, drawing wha
   local w h diff
   read -r w h < <(size "$GL" | tr x ' ')
   diff=$(render_diff "$1" "$pictures")
-  check "$1: as the headless render of the same folder ($diff pixels differ)" few_differ "$diff" "$((w * h))"
+  check "$1: as the headless render of ${pictures##*/} ($diff pixels differ)" few_differ "$diff" "$((w * h))"
   key alt+h a
   check "$1: Alt+H, A opens About" test -n "$(window_id "About OpenGL")"
   xdotool key --delay 50 Return
@@ -116,15 +116,18 @@ fresh_case forged-size
 write_bmp "$case_dir/grass.bmp" 2147483647 2147483647 24 0 12
 run_case forged-size
 
-# A width of -1: rows of no bytes, so an empty picture, read and converted,
-# which OpenGL refuses each time the sky's list runs. The three sides'
-# pictures load after it: the frame is that of four good pictures (the base
-# is seen edge-on).
+# A width of -1 (rows of no bytes), or of -2 at a height of 0 (no rows): an
+# empty picture, read and converted, which OpenGL refuses each time the
+# sky's list runs. The three sides' pictures load after it: the frame is that
+# of four good pictures (the base is seen edge-on).
 fresh_case good
 good_dir=$case_dir
-fresh_case width-minus-one
-write_bmp "$case_dir/sky.bmp" -1 64 24 0 0
-run_case width-minus-one "$good_dir"
+for sides in width-minus-one:-1:64 width-minus-two-height-0:-2:0; do
+  IFS=: read -r name width height <<<"$sides"
+  fresh_case "$name"
+  write_bmp "$case_dir/sky.bmp" "$width" "$height" 24 0 0
+  run_case "$name" "$good_dir"
+done
 
 check "without GLX: the round above passes in a display of its own" \
   "$(dirname "$0")/../../scripts/with-display.sh" --no-glx bash "$0" no-glx

@@ -71,6 +71,13 @@ xdotool windowmove --sync "$about" 600 300 >/dev/null 2>&1
 shot "$WORK/uncovered.png"
 check "the main window repaints while About is open" test "$(differing "$WORK/start.png" "$WORK/uncovered.png")" -eq 0
 about_escape_then_return "$about"
+# Space presses OK, as on Windows, where OK has the keyboard focus.
+key alt+h a
+about=$(window_id "About OpenGL")
+check "About opens again" test -n "$about"
+xdotool windowactivate --sync "$about" >/dev/null 2>&1
+xdotool key --delay 50 space
+check "Space closes it" gone "About OpenGL" 5
 
 echo "# File > Exit"
 key alt+f x
@@ -82,6 +89,15 @@ check "the window opens again" start_viewer "$run" || finish
 key alt+h a
 about=$(window_id "About OpenGL")
 check "About opens again" test -n "$about"
+# OK, clicked at the middle of its place in the dialog's layout (dialog units
+# of a 231 x 270 dialog: 90, 249, 50 x 14).
+read -r ax ay < <(window_info "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+read -r aw ah < <(size "$about" | tr x ' ')
+xdotool mousemove --sync $((ax + 115 * aw / 231)) $((ay + 256 * ah / 270)) click 1
+check "a click on OK closes it" gone "About OpenGL" 5
+key alt+h a
+about=$(window_id "About OpenGL")
+check "and it opens once more" test -n "$about"
 # The close box at the right end of the window manager's title bar.
 read -r ax ay < <(window_info "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
 read -r aw _ < <(size "$about" | tr x ' ')
@@ -95,7 +111,7 @@ check "the main window's close box ends it with exit code 0 (got $VIEWER_RC)" te
 echo "# what it leaves"
 left=$(find "$home" -mindepth 1)
 [ -z "$left" ] || sed 's/^/    left: /' <<<"$left"
-check "two runs, About opened in each, leave its home empty" test -z "$left"
+check "two runs, About opened in each and closed by every way, leave its home empty" test -z "$left"
 check "and its folder as it was, the four pictures" test "$(cd "$run" && echo *)" = "grass.bmp rock.bmp sky.bmp water.bmp"
 
 finish

@@ -93,8 +93,11 @@ const ReaderCase readerCases[] = {
     {"WidthMinus1GivenSize", [](BmpFixture& f) { f.width = -1; f.sizeImage = 16; }, 16, 0, Rgb::AllZero},
     {"WidthMinus1TopDown", [](BmpFixture& f) { f.width = -1; f.height = -2; f.bits.clear(); }, 0, -1, Rgb::None},
     // -2 still has file rows of no bytes, but rows of fewer than none in the
-    // buffer.
+    // buffer; at a height of 0 there are none of them, and the buffer is
+    // empty. A row beyond 32 bits is refused even then.
     {"WidthMinus2", [](BmpFixture& f) { f.width = -2; f.bits.clear(); }, 0, -1, Rgb::None},
+    {"WidthMinus2Height0", [](BmpFixture& f) { f.width = -2; f.height = 0; f.bits.clear(); }, 0, 0, Rgb::AllZero},
+    {"LowestWidthHeight0GivenSize", [](BmpFixture& f) { f.width = INT32_MIN; f.height = 0; f.sizeImage = 16; }, 16, -1, Rgb::None},
     {"NegativeWidth", [](BmpFixture& f) { f.width = -3; }, -1, -1, Rgb::None},
     {"NegativeWidthGivenSize", [](BmpFixture& f) { f.width = -3; f.height = -2; f.sizeImage = 16; }, 16, -1, Rgb::None},
     {"WidestRowBeyond32Bits", [](BmpFixture& f) { f.width = 0x7FFFFFFF; f.height = 1; }, -1, -1, Rgb::None},

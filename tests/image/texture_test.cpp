@@ -313,17 +313,23 @@ TEST_F(GlTest, SidesThatAreNotPowersOfTwoAreAnErrorOnlyUnderOpenGL11)
     }
 }
 
-// A width of -1 is read and converted into an empty buffer, which OpenGL
-// then refuses: the sky's list records GL_INVALID_VALUE each time it runs,
-// and the pictures after it load.
-TEST_F(GlTest, AWidthOfMinusOneGivesAListThatOpenGLRefuses)
+// A width of -1 (rows of no bytes), and a width of -2 at a height of 0 (no
+// rows), are read and converted into an empty buffer, which OpenGL then
+// refuses for the negative width: the sky's list records GL_INVALID_VALUE
+// each time it runs, and the pictures after it load.
+struct EmptySize { int32_t width, height; };
+void PrintTo(const EmptySize& size, std::ostream* out) { *out << size.width << " x " << size.height; }
+
+class EmptyPicture : public GlTest, public ::testing::WithParamInterface<EmptySize> {};
+
+TEST_P(EmptyPicture, GivesAListThatOpenGLRefuses)
 {
     writeSceneFiles();
-    BmpFixture minusOne = solidBmp(4, 2, 1, 2, 3);
-    minusOne.width = -1;
-    minusOne.height = 64;
-    minusOne.bits.clear();
-    writeBmp("sky.bmp", minusOne);
+    BmpFixture empty = solidBmp(4, 2, 1, 2, 3);
+    empty.width = GetParam().width;
+    empty.height = GetParam().height;
+    empty.bits.clear();
+    writeBmp("sky.bmp", empty);
     compileTextureLists();
     ASSERT_NE(appState.skyList, 0u);
     ASSERT_NE(appState.rockList, 0u);
@@ -337,10 +343,16 @@ TEST_F(GlTest, AWidthOfMinusOneGivesAListThatOpenGLRefuses)
         EXPECT_EQ(textureTexels(GL_TEXTURE_2D).at(0), sceneFiles[i].colour) << sceneFiles[i].name;
     }
 
-    // The stand-alone loaders go on to OpenGL likewise.
+    // The stand-alone loader goes on to OpenGL likewise.
     EXPECT_EQ(loadBmpTexture("sky.bmp"), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
 }
+
+INSTANTIATE_TEST_SUITE_P(NegativeWidth, EmptyPicture, ::testing::Values(EmptySize {-1, 64}, EmptySize {-2, 0}),
+                         [](const ::testing::TestParamInfo<EmptySize>& test) {
+                             return "WidthMinus" + std::to_string(-test.param.width) + "Height" +
+                                    std::to_string(test.param.height);
+                         });
 
 TEST_F(GlTest, LoadersOnAFileThatFailsChangeNoState)
 {
