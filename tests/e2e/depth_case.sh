@@ -3,7 +3,7 @@
 # display): what the OpenGL gives for the program's descriptor, whether the
 # program then draws, its window and menus, its About dialog, and File > Exit
 # with code 0. VANDREL_DISPLAY_DEPTH: 16 or 8 (PseudoColor); VANDREL_OPENGL:
-# builtin or mesa (opengl.sh).
+# builtin, mesa or zink (opengl.sh).
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 depth=${VANDREL_DISPLAY_DEPTH:?}
