@@ -93,9 +93,10 @@ int main(int argc, char** argv)
         }
         glLightfv(GL_LIGHT0, GL_POSITION, position);
         std::printf("context %d: ok, error %u\n", contextNumber, glGetError());
-        wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(renderContext);
+        // Kept: a context made after one deleted would take its blocks again,
+        // at the same alignment.
     }
+    wglMakeCurrent(nullptr, nullptr);
     std::fflush(stdout);
     return 0;
 }
