@@ -74,9 +74,18 @@ print_pixel_format() {
 
 # the_renderer_is_expected RENDERER: About's renderer line names this
 # test's OpenGL; otherwise the override did not take (or the builtin was
-# replaced), or Mesa fell back to another driver.
+# replaced), or Mesa fell back to another driver. For Mesa's DLLs the
+# program's process has also loaded the opengl32.dll beside it (VANDREL_EXE's
+# folder): the builtin hands GALLIUM_DRIVER to the host's Mesa, which has a
+# zink of its own, so the renderer line alone does not tell the two apart.
 the_renderer_is_expected() {
-  grep -qF "$(expected_renderer)" <<<"$1"
+  grep -qF "$(expected_renderer)" <<<"$1" || return 1
+  mesa_dlls_beside || return 0
+  local loaded beside
+  loaded=$(ask module opengl32.dll Vandrel)
+  beside="module Z:$(tr / '\\' <<<"$(dirname "$VANDREL_EXE")/opengl32.dll")"
+  echo "    the program's opengl32: ${loaded#module }"
+  [ "$(tr 'A-Z' 'a-z' <<<"$loaded")" = "$(tr 'A-Z' 'a-z' <<<"$beside")" ]
 }
 
 # about_renderer: opens Help > About by its keys, prints its renderer line
