@@ -75,16 +75,18 @@ print_pixel_format() {
 # the_renderer_is_expected RENDERER: About's renderer line names this
 # test's OpenGL; otherwise the override did not take (or the builtin was
 # replaced), or Mesa fell back to another driver. For Mesa's DLLs the
-# program's process has also loaded the opengl32.dll beside it (VANDREL_EXE's
-# folder): the builtin hands GALLIUM_DRIVER to the host's Mesa, which has a
-# zink of its own, so the renderer line alone does not tell the two apart.
+# program's process has also loaded libgallium_wgl.dll, which only Mesa's
+# opengl32 loads, from beside it (VANDREL_EXE's folder): the builtin hands
+# GALLIUM_DRIVER to the host's Mesa, which has a zink of its own, so the
+# renderer line alone does not tell the two apart. (Wine names a builtin
+# opengl32 by the file it passed over in the program's folder.)
 the_renderer_is_expected() {
   grep -qF "$(expected_renderer)" <<<"$1" || return 1
   mesa_dlls_beside || return 0
   local loaded beside
-  loaded=$(ask module opengl32.dll Vandrel)
-  beside="module Z:$(tr / '\\' <<<"$(dirname "$VANDREL_EXE")/opengl32.dll")"
-  echo "    the program's opengl32: ${loaded#module }"
+  loaded=$(ask module libgallium_wgl.dll Vandrel)
+  beside="module Z:$(tr / '\\' <<<"$(dirname "$VANDREL_EXE")/libgallium_wgl.dll")"
+  echo "    the program's Mesa: ${loaded#module }"
   [ "$(tr 'A-Z' 'a-z' <<<"$loaded")" = "$(tr 'A-Z' 'a-z' <<<"$beside")" ]
 }
 
