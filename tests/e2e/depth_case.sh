@@ -38,13 +38,13 @@ else
     test "$(ask send 0x030F 0 Vandrel)" = "result 0"
   if [ "$depth" = 16 ] && [ "$gl" = zink ]; then
     # Zink presents through a Vulkan swap chain, which Wine makes on the X
-    # window; lavapipe's X11 presentation puts its frames on a 16-bit
-    # visual as black (docs/windows.md). The program draws and presents all
-    # the same: the rest of this case holds.
+    # window and lavapipe presents to X; on a 16-bit visual its frames
+    # reach the screen black (docs/windows.md). The program draws and
+    # presents all the same: the rest of this case holds.
     sleep 3
     shot "$WORK/start.png" Vandrel
     unlit() { [ -s "$1" ] && ! lit "$1"; }
-    check "the window stays black: lavapipe's frames do not reach a 16-bit screen" unlit "$WORK/start.png"
+    check "the window stays black: zink's presented frames do not reach a 16-bit screen" unlit "$WORK/start.png"
   elif [ "$depth" = 16 ]; then
     check "the textured frame of a native render (in high colour)" matches_native start "$run"
   else
