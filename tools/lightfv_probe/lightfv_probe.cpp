@@ -6,7 +6,8 @@
 // contexts fault there. Prints one line per context, and where a fault came,
 // its code, module and offset; exit code 0 when every context took the
 // light's position, 2 on a fault, 1 when no context could be made.
-//   lightfv_probe [CONTEXTS]   (default 16)
+//   lightfv_probe [CONTEXTS]   (default 8; softpipe makes no tenth one
+//                              beside nine kept, in a 32-bit process)
 #include <windows.h>
 #include <GL/gl.h>
 
@@ -70,7 +71,7 @@ HDC windowDeviceContext()
 
 int main(int argc, char** argv)
 {
-    const int contexts = argc > 1 ? std::atoi(argv[1]) : 16;
+    const int contexts = argc > 1 ? std::atoi(argv[1]) : 8;
     // What the heap gives blocks of a matrix's size and more, as Mesa's
     // calloc does: the C standard asks only for the alignment of double.
     unsigned misaligned = 0;
