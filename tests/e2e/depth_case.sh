@@ -87,7 +87,7 @@ if [ "$depth" = 8 ] && [ "$gl" = builtin ]; then
     bash -c '[ -n "$1" ] && ! grep -vxE "$2" <<<"$1" >/dev/null &&
       { [ "$(wc -l <<<"$1")" = 6 ] || [ "$(tail -n 1 <<<"$1")" = "no error" ]; }' _ "$errors" "$glu_errors"
 else
-  check "the renderer line names this test's OpenGL, $(expected_renderer) ($(line 1001))" \
+  check "the renderer line names this test's OpenGL, $(renderer_label) ($(line 1001))" \
     the_renderer_is_expected "$(line 1001)"
   check "the first error line is GLU's text for no error" test "$(line 1007)" = "no error"
 fi

@@ -67,7 +67,7 @@ resized 500 420
 key alt+h a
 check "Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok
 renderer=$(about_controls | awk '$1 == "control" && $2 == 1001' | cut -d' ' -f9-)
-check "its renderer line names this test's OpenGL, $(expected_renderer) ($renderer)" the_renderer_is_expected "$renderer"
+check "its renderer line names this test's OpenGL, $(renderer_label) ($renderer)" the_renderer_is_expected "$renderer"
 sleep 1
 # Moving About away uncovers part of the main window, which X may report in
 # more than one exposure; on a loaded machine Wine has painted between two

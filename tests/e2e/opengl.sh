@@ -16,18 +16,25 @@ mesa_dlls_beside() {
   return 1
 }
 
-# The words About's renderer line holds on this test's OpenGL: for zink its
-# name and then the Vulkan device it runs on.
+# What About's renderer line holds on this test's OpenGL (an extended
+# regular expression): for zink its name first and then the Vulkan device it
+# runs on, "zink (llvmpipe (...))" in Mesa 22.3, "zink Vulkan 1.4(llvmpipe
+# (...))" in 25.0.
 expected_renderer() {
   case ${VANDREL_OPENGL:-builtin} in
     mesa) echo softpipe ;;
-    zink) echo 'zink (llvmpipe' ;;
+    zink) echo '^zink (Vulkan [0-9.]+)? ?\(llvmpipe' ;;
     *) echo llvmpipe ;;
   esac
 }
-# The vendor line's word on this test's OpenGL.
+# This test's OpenGL as the checks name it.
+renderer_label() {
+  case ${VANDREL_OPENGL:-builtin} in mesa) echo softpipe ;; zink) echo "zink on llvmpipe" ;; *) echo llvmpipe ;; esac
+}
+# The vendor line's word on this test's OpenGL (zink's is Collabora's in
+# Mesa 22.3, Mesa's in 25.0).
 expected_vendor() {
-  if [ "${VANDREL_OPENGL:-builtin}" = zink ]; then echo Collabora; else echo Mesa; fi
+  if [ "${VANDREL_OPENGL:-builtin}" = zink ]; then echo 'Collabora|Mesa'; else echo Mesa; fi
 }
 # The start of About's version line on this test's OpenGL.
 expected_version() {
@@ -81,7 +88,7 @@ print_pixel_format() {
 # renderer line alone does not tell the two apart. (Wine names a builtin
 # opengl32 by the file it passed over in the program's folder.)
 the_renderer_is_expected() {
-  grep -qF "$(expected_renderer)" <<<"$1" || return 1
+  grep -qE "$(expected_renderer)" <<<"$1" || return 1
   mesa_dlls_beside || return 0
   local loaded beside
   loaded=$(ask module libgallium_wgl.dll Vandrel)
