@@ -10,11 +10,13 @@
 # minimal_fltk); and under Mesa's own Windows frontend (softpipe, its DLLs
 # beside the programs, made by scripts/mesa-dlls.sh) a frame on the screen
 # through WGL (against the same calls bare, and beside Wine's builtin), the
-# start-up and the key press, against the same floors. Not a test: it prints. Last come the README's table rows from this run, ready to
+# start-up and the key press, against the same floors; the same on the
+# same DLLs' zink driver (GL over Wine's Vulkan, wine-zink). Not a test: it prints. Last come the README's table rows from this run, ready to
 # paste; each row names the command that measures it again.
 #   scripts/bench.sh [RUNS] [PART...]
 # RUNS: start-ups per program (default 7). PART: memory, frame, read,
-# wine-read, wine-startup, native-startup, wine-mesa (default all of them).
+# wine-read, wine-startup, native-startup, wine-mesa, wine-zink (default all
+# of them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,11 +27,11 @@ if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
 fi
 parts=("$@")
 command="scripts/bench.sh $runs${*:+ $*}"
-[ ${#parts[@]} -gt 0 ] || parts=(memory frame read wine-read wine-startup native-startup wine-mesa)
+[ ${#parts[@]} -gt 0 ] || parts=(memory frame read wine-read wine-startup native-startup wine-mesa wine-zink)
 for part in "${parts[@]}"; do
   case $part in
-    memory | frame | read | wine-read | wine-startup | native-startup | wine-mesa) ;;
-    *) echo "unknown part: $part (memory, frame, read, wine-read, wine-startup, native-startup, wine-mesa)" >&2; exit 2 ;;
+    memory | frame | read | wine-read | wine-startup | native-startup | wine-mesa | wine-zink) ;;
+    *) echo "unknown part: $part (memory, frame, read, wine-read, wine-startup, native-startup, wine-mesa, wine-zink)" >&2; exit 2 ;;
   esac
 done
 wanted() { [[ " ${parts[*]} " == *" $1 "* ]]; }
@@ -53,7 +55,7 @@ fi
 cmake --preset "$windows" >/dev/null
 # Start-up is timed on the program as it ships (stripped, as in the zip).
 cmake --build --preset "$windows" --target vandrel_shipped inspector minimal_gl bare_gl read_bench wgl_frames >/dev/null
-if wanted wine-mesa; then
+if wanted wine-mesa || wanted wine-zink; then
   if [ "$windows" = mingw ]; then mesa_dlls=$(scripts/mesa-dlls.sh i686); else mesa_dlls=$(scripts/mesa-dlls.sh x86_64); fi
 fi
 
@@ -63,6 +65,30 @@ wine_version=$(/usr/lib/wine/wine64 --version 2>/dev/null || wine --version)
 log=$root/build/bench/bench.log
 # Other work on the machine slows every figure; the table says how busy it was.
 load=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# mesa_frontend DRIVER NOTE: a frame, the start-up and the key press on Mesa's
+# DLLs with that driver (GALLIUM_DRIVER). The programs, the pictures and the
+# DLLs in one folder, where each program loads its opengl32 from once Wine is
+# told to take a native one first; the frame on Wine's builtin too, from a
+# folder without them.
+mesa_frontend() {
+  local mesa=$work/mesa-$1 builtin=$work/builtin exe
+  rm -rf "$mesa" "$builtin" && mkdir -p "$mesa" "$builtin"
+  cp "$pictures"/*.bmp "$mesa"/ && cp "$pictures"/*.bmp "$builtin"/
+  for exe in shipped/Vandrel.exe tools/bench/minimal_gl.exe tools/bench/bare_gl.exe tools/bench/wgl_frames.exe; do
+    cp "$root/build/$windows/$exe" "$mesa"/
+  done
+  cp "$root/build/$windows/tools/bench/wgl_frames.exe" "$builtin"/
+  cp "$mesa_dlls"/opengl32.dll "$mesa_dlls"/libgallium_wgl.dll "$mesa"/
+  echo
+  echo "wine: a frame through WGL, on Wine's builtin and on $2 ($(basename "$mesa_dlls"))"
+  (cd "$builtin" && "$root/scripts/with-wine.sh" "$root/scripts/wine-exec.sh" ./wgl_frames.exe)
+  (cd "$mesa" && GALLIUM_DRIVER=$1 "$root/scripts/with-wine.sh" bash -c 'WINEDLLOVERRIDES="$WINEDLLOVERRIDES;opengl32=n,b" exec "$0" ./wgl_frames.exe' "$root/scripts/wine-exec.sh")
+  VANDREL_EXE=$mesa/Vandrel.exe MINIMAL_EXE=$mesa/minimal_gl.exe BARE_EXE=$mesa/bare_gl.exe \
+  INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
+  PICTURES=$mesa WORK=$work RUNS=$runs OPENGL_NOTE=$2 GALLIUM_DRIVER=$1 \
+    scripts/with-wine.sh bash -c 'WINEDLLOVERRIDES="$WINEDLLOVERRIDES;opengl32=n,b" exec bash tools/bench/startup.sh'
+}
 
 # Every figure, printed and kept in the log the table rows are taken from.
 measure() {
@@ -96,27 +122,8 @@ measure() {
     PICTURES=$pictures WORK=$work RUNS=$runs \
       scripts/with-wine.sh bash tools/bench/startup.sh
   fi
-  if wanted wine-mesa; then
-    # The programs, the pictures and Mesa's DLLs in one folder, where each
-    # program loads its opengl32 from once Wine is told to take a native one
-    # first; the frame on Wine's builtin too, from a folder without them.
-    local mesa=$work/mesa builtin=$work/builtin exe
-    rm -rf "$mesa" "$builtin" && mkdir -p "$mesa" "$builtin"
-    cp "$pictures"/*.bmp "$mesa"/ && cp "$pictures"/*.bmp "$builtin"/
-    for exe in shipped/Vandrel.exe tools/bench/minimal_gl.exe tools/bench/bare_gl.exe tools/bench/wgl_frames.exe; do
-      cp "$root/build/$windows/$exe" "$mesa"/
-    done
-    cp "$root/build/$windows/tools/bench/wgl_frames.exe" "$builtin"/
-    cp "$mesa_dlls"/opengl32.dll "$mesa_dlls"/libgallium_wgl.dll "$mesa"/
-    echo
-    echo "wine: a frame through WGL, on Wine's builtin and on Mesa's Windows frontend ($(basename "$mesa_dlls"))"
-    (cd "$builtin" && "$root/scripts/with-wine.sh" "$root/scripts/wine-exec.sh" ./wgl_frames.exe)
-    (cd "$mesa" && "$root/scripts/with-wine.sh" bash -c 'WINEDLLOVERRIDES="$WINEDLLOVERRIDES;opengl32=n,b" exec "$0" ./wgl_frames.exe' "$root/scripts/wine-exec.sh")
-    VANDREL_EXE=$mesa/Vandrel.exe MINIMAL_EXE=$mesa/minimal_gl.exe BARE_EXE=$mesa/bare_gl.exe \
-    INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \
-    PICTURES=$mesa WORK=$work RUNS=$runs OPENGL_NOTE="Mesa's Windows frontend" \
-      scripts/with-wine.sh bash -c 'WINEDLLOVERRIDES="$WINEDLLOVERRIDES;opengl32=n,b" exec bash tools/bench/startup.sh'
-  fi
+  if wanted wine-mesa; then mesa_frontend softpipe "Mesa's Windows frontend"; fi
+  if wanted wine-zink; then mesa_frontend zink "zink, Mesa's GL over Vulkan"; fi
   if wanted native-startup; then
     VANDREL_EXE=$root/build/$windows/shipped/Vandrel.exe \
     INSPECTOR_EXE=$root/build/$windows/tools/inspector/inspector.exe \

@@ -73,6 +73,11 @@ if [ "$want" != build ]; then
     done
   done
   pkgs+=(fonts-wine)
+  # Vulkan for Mesa's zink driver under Wine (GL over Vulkan): the loader
+  # and lavapipe, Mesa's CPU Vulkan device, for both word widths.
+  for arch in amd64 i386; do
+    pkgs+=("libvulkan1:$arch" "mesa-vulkan-drivers:$arch")
+  done
 fi
 if [ "$want" = test ]; then
   # clang's sanitizer runtimes: libclang-rt-dev follows the release's default

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes Mesa's Windows OpenGL (its WGL frontend on the softpipe rasterizer:
-# opengl32.dll and libgallium_wgl.dll) for i686 and x86_64, cross-built with
+# Makes Mesa's Windows OpenGL (its WGL frontend with the softpipe rasterizer
+# and the zink driver over Vulkan: opengl32.dll and libgallium_wgl.dll) for
+# i686 and x86_64, cross-built with
 # MinGW-w64 from this release's own mesa source package, and caches the DLLs
 # by the source's version and the build options.
 #   scripts/mesa-dlls.sh [i686|x86_64]   prints the folder holding that
@@ -26,14 +27,21 @@ case $want in
   *) die "usage: $0 [i686|x86_64|clean]" ;;
 esac
 
-# The build options. Softpipe: Debian has no LLVM for MinGW. Everything that
-# is not the WGL frontend is off. Any change here is a new cache entry.
+# The build options. Softpipe: Debian has no LLVM for MinGW. Zink beside it
+# (GL over Vulkan, taken with GALLIUM_DRIVER=zink): it loads vulkan-1.dll at
+# run time, so it needs nothing more to build. Everything that is not the WGL
+# frontend is off. Any change here is a new cache entry.
+# No SSE2 code for 32-bit x86 (sse2=false): with it GCC uses aligned SSE
+# loads on Mesa's 16-byte-aligned types, such as the matrices of its matrix
+# stacks, which Mesa takes from calloc, and 32-bit Windows's heap gives only
+# 8-byte alignment; half of the blocks then fault. Under zink that hit the
+# program's first glLightfv(GL_POSITION) in most launches (docs/windows.md).
 # (Mesa 24.1 renamed the swrast driver softpipe; the option's name follows.)
 options_for() {  # options_for MESA_VERSION
   local driver=swrast
   case $1 in 24.0.*) ;; 2[4-9].*|[3-9][0-9].*) driver=softpipe ;; esac
   printf '%s\n' --buildtype=release -Db_ndebug=true \
-    -Dplatforms=windows "-Dgallium-drivers=$driver" -Dvulkan-drivers= -Dllvm=disabled \
+    -Dplatforms=windows "-Dgallium-drivers=$driver,zink" -Dvulkan-drivers= -Dllvm=disabled -Dsse2=false \
     -Dglx=disabled -Degl=disabled -Dgles1=disabled -Dgles2=disabled -Dgbm=disabled \
     -Dshader-cache=disabled -Dzstd=disabled -Dvalgrind=disabled -Dlibunwind=disabled \
     -Dbuild-tests=false

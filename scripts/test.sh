@@ -89,7 +89,7 @@ cmake --preset arm64 >/dev/null
 cmake --build --preset arm64
 ctest --preset arm64
 
-step "Mesa's own Windows OpenGL (WGL frontend, softpipe), a second OpenGL for the Windows tests: from the release's mesa source, or from its cache"
+step "Mesa's own Windows OpenGL (WGL frontend, softpipe and zink over Wine's Vulkan), a second and third OpenGL for the Windows tests: from the release's mesa source, or from its cache"
 # (The architecture of the build the Windows tests run on.)
 if [ "$windows" = mingw ]; then mesa_arch=i686; else mesa_arch=x86_64; fi
 mesa_dlls=$(scripts/mesa-dlls.sh "$mesa_arch")

@@ -3,7 +3,7 @@
 # display): what the OpenGL gives for the program's descriptor, whether the
 # program then draws, its window and menus, its About dialog, and File > Exit
 # with code 0. VANDREL_DISPLAY_DEPTH: 16 or 8 (PseudoColor); VANDREL_OPENGL:
-# builtin or mesa (opengl.sh).
+# builtin, mesa or zink (opengl.sh).
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 depth=${VANDREL_DISPLAY_DEPTH:?}
@@ -36,7 +36,16 @@ else
   check "it asks for no palette" grep -q 'palette 0$' <<<"$PIXEL_FORMAT"
   check "the program built none: it answers WM_QUERYNEWPALETTE with 0" \
     test "$(ask send 0x030F 0 Vandrel)" = "result 0"
-  if [ "$depth" = 16 ]; then
+  if [ "$depth" = 16 ] && [ "$gl" = zink ]; then
+    # Zink presents through a Vulkan swap chain, which Wine makes on the X
+    # window and lavapipe presents to X; on a 16-bit visual its frames
+    # reach the screen black (docs/windows.md). The program draws and
+    # presents all the same: the rest of this case holds.
+    sleep 3
+    shot "$WORK/start.png" Vandrel
+    unlit() { [ -s "$1" ] && ! lit "$1"; }
+    check "the window stays black: zink's presented frames do not reach a 16-bit screen" unlit "$WORK/start.png"
+  elif [ "$depth" = 16 ]; then
     check "the textured frame of a native render (in high colour)" matches_native start "$run"
   else
     # GDI maps each pixel of the frame to a colour of the display's palette
@@ -55,9 +64,11 @@ else
     check "it is the native render through GDI's colour mapping (under 0.5% of pixels differ)" \
       test $((diff * 200)) -lt $((w * h))
   fi
-  key Right
-  shot "$WORK/right.png" Vandrel
-  check "Right turns the picture" test "$(differing "$WORK/start.png" "$WORK/right.png")" -gt 500
+  if [ "$gl" != zink ]; then
+    key Right
+    shot "$WORK/right.png" Vandrel
+    check "Right turns the picture" test "$(differing "$WORK/start.png" "$WORK/right.png")" -gt 500
+  fi
 fi
 
 echo "# About dialog"
@@ -76,7 +87,7 @@ if [ "$depth" = 8 ] && [ "$gl" = builtin ]; then
     bash -c '[ -n "$1" ] && ! grep -vxE "$2" <<<"$1" >/dev/null &&
       { [ "$(wc -l <<<"$1")" = 6 ] || [ "$(tail -n 1 <<<"$1")" = "no error" ]; }' _ "$errors" "$glu_errors"
 else
-  check "the renderer line names this test's OpenGL, $(expected_renderer) ($(line 1001))" \
+  check "the renderer line names this test's OpenGL, $(renderer_label) ($(line 1001))" \
     the_renderer_is_expected "$(line 1001)"
   check "the first error line is GLU's text for no error" test "$(line 1007)" = "no error"
 fi

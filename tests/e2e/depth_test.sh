@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The program on a 16-bit and an 8-bit (palette) X display, on Wine's builtin
-# OpenGL and on Mesa's Windows frontend: each of the four in a display and
-# Wine session of its own (scripts/with-wine.sh, one Wine prefix kept for
-# them beside this test's folder), by depth_case.sh. The Mesa cases are
-# skipped without Mesa's DLLs (MESA_DLLS).
+# OpenGL and on Mesa's Windows frontend, and the 16-bit one on Mesa's zink:
+# each of the five in a display and Wine session of its own
+# (scripts/with-wine.sh, one Wine prefix kept for them beside this test's
+# folder), by depth_case.sh. The Mesa cases are skipped without Mesa's DLLs
+# (MESA_DLLS).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checks.sh"
@@ -25,7 +26,11 @@ one_case() {  # one_case DEPTH OPENGL: its output indented; its exit code
   return $rc
 }
 for depth in 16 8; do
-  for gl in builtin mesa; do
+  gls="builtin mesa"
+  # Zink too on the 16-bit display: its Vulkan device renders in 32 bits
+  # whatever the display, and the frame reaches the screen through Wine.
+  [ "$depth" = 8 ] || gls="$gls zink"
+  for gl in $gls; do
     echo "# $depth-bit display, $gl OpenGL"
     one_case $depth $gl
     case $? in

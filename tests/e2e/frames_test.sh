@@ -8,6 +8,9 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
 standin_beside_build_program
+# On the test's OpenGL: zink (VANDREL_OPENGL=zink) presents through a Vulkan
+# swap chain, where a second SwapBuffers would be a second frame on screen.
+opengl_ready "$folder" || finish
 log=$folder/faults.log
 
 frames() { grep -c '^SwapBuffers(' "$log"; }
@@ -69,6 +72,8 @@ resized 330 300
 resized 500 420
 key alt+h a
 check "Alt+H, A opens About" test "$(ask wait 20 About OpenGL)" = ok
+renderer=$(about_controls | awk '$1 == "control" && $2 == 1001' | cut -d' ' -f9-)
+check "its renderer line names this test's OpenGL, $(renderer_label) ($renderer)" the_renderer_is_expected "$renderer"
 sleep 1
 # Moving About away uncovers part of the main window, which X may report in
 # more than one exposure; on a loaded machine Wine has painted between two

@@ -80,7 +80,8 @@ matches_native() {
   [ "$(ask shown 60 Vandrel)" = ok ] || echo "    $1: no frame drawn within 60 s"
   shot "$WORK/$1.png" Vandrel
   read -r x y w h < <(client_geometry Vandrel)
-  "$RENDER_FRAME" "$w" "$h" "${3:-0}" "${4:-0}" "$WORK/$1-native.ppm" "$2" &&
+  # (The driver named for the Windows program's Mesa is none of OSMesa's.)
+  env -u GALLIUM_DRIVER "$RENDER_FRAME" "$w" "$h" "${3:-0}" "${4:-0}" "$WORK/$1-native.ppm" "$2" &&
     convert "$WORK/$1-native.ppm" "$WORK/$1-native.png" || return 1
   diff=$(differing "$WORK/$1.png" "$WORK/$1-native.png")
   echo "    $1: $diff of $((w * h)) pixels differ from the native render by more than 8%"

@@ -30,7 +30,7 @@ print_pixel_format "$folder"
 check "the window opens" start_viewer "$folder" || finish
 check "it shows the textured frame of a native render" matches_native start "$folder"
 renderer=$(about_renderer)
-check "About's renderer line names this test's OpenGL, $(expected_renderer) ($renderer)" the_renderer_is_expected "$renderer"
+check "About's renderer line names this test's OpenGL, $(renderer_label) ($renderer)" the_renderer_is_expected "$renderer"
 key alt+f x
 wait_viewer
 check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0

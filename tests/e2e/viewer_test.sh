@@ -47,11 +47,12 @@ check "Alt+H, A opens About OpenGL" test "$(ask wait 20 About OpenGL)" = ok
 controls=$(about_controls)
 echo "$controls" | sed 's/^/    /'
 renderer=$(echo "$controls" | awk '$1 == "control" && $2 == 1001' | cut -d' ' -f9-)
-check "renderer line names this test's OpenGL, $(expected_renderer) ($renderer)" the_renderer_is_expected "$renderer"
+check "renderer line names this test's OpenGL, $(renderer_label) ($renderer)" the_renderer_is_expected "$renderer"
 vendor=$(echo "$controls" | awk '$1 == "control" && $2 == 1000' | cut -d' ' -f9-)
-check "vendor line shows the Mesa vendor ($vendor)" grep -q Mesa <<<"$vendor"
+check "vendor line shows the vendor of this test's Mesa, $(expected_vendor) ($vendor)" grep -qE "$(expected_vendor)" <<<"$vendor"
 version=$(echo "$controls" | awk '$1 == "control" && $2 == 1002' | cut -d' ' -f9-)
-check "version line reads OpenGL 1.1 ($version)" grep -q '^1\.1\b' <<<"$version"
+check "version line reads OpenGL $(expected_version) ($version)" \
+  bash -c '[[ $1 == "$2"[\ .]* ]]' _ "$version" "$(expected_version)"
 check "first error line is GLU's text for no error" test "$(echo "$controls" | awk '$1 == "control" && $2 == 1007' | cut -d' ' -f9-)" = "no error"
 check "22 controls" test "$(echo "$controls" | grep -c '^control')" -eq 22
 ask move 600 300 About OpenGL >/dev/null

@@ -35,6 +35,9 @@ function row(what, figure, r, target, command) {
 /^# conversion path:/ { path = $4; next }
 /^# heap while the four/ { section = "memory"; next }
 /^# start-up under Wine on Mesa/ { section = "mesa-startup"; next }
+/^# start-up under Wine on zink/ { section = "zink-startup"; next }
+/^# key press to repainted frame on zink/ { section = "zink-key"; next }
+/^# one frame on the screen through WGL \(zink/ { section = "zink-frame"; next }
 /^# key press to repainted frame on Mesa/ { section = "mesa-key"; next }
 /^# one frame on the screen through WGL \(softpipe/ { section = "mesa-frame"; next }
 /^# one frame on the screen through WGL/ { section = "wgl-frame"; next }
@@ -77,6 +80,11 @@ section == "mesa-startup" && $1 == "minimal_gl" { mesa_cleared = ms(2) }
 section == "mesa-startup" && $1 == "bare_gl" { mesa_bare = ms(2) }
 section == "mesa-startup" && $1 == "Vandrel" { mesa_launch = ms(2); mesa_vs_bare = ratio($8); mesa_vs_cleared = ratio($13) }
 section == "mesa-key" && $1 == "Vandrel" { mesa_key = ms(2) }
+section == "zink-frame" && $1 == "drawFrame" { zink_frame = unit($2, $3); zink_ratio = ratio($NF) }
+section == "zink-startup" && $1 == "minimal_gl" { zink_cleared = ms(2) }
+section == "zink-startup" && $1 == "bare_gl" { zink_bare = ms(2) }
+section == "zink-startup" && $1 == "Vandrel" { zink_launch = ms(2); zink_vs_bare = ratio($8); zink_vs_cleared = ratio($13) }
+section == "zink-key" && $1 == "Vandrel" { zink_key = ms(2) }
 
 section == "native" && /^launch to first frame/ { sub_section = "launch"; next }
 section == "native" && /^key press/ { sub_section = "keys"; next }
@@ -121,6 +129,11 @@ END {
     print "| frame on the screen through WGL: Wine builtin / Mesa Windows frontend | " wgl_frame " / " mesa_frame " | " wgl_ratio " / " mesa_ratio " bare calls | ≤ 1.05× | " cmd("wine-mesa") " |"
     print "| launch to first frame (Wine, Mesa Windows frontend) | " mesa_launch " | " mesa_vs_bare " bare_gl (" mesa_bare "); " mesa_vs_cleared " minimal_gl (" mesa_cleared ") | ≤ 1.05× bare_gl | " cmd("wine-mesa") " |"
     print "| key press to repainted frame (Wine, Mesa Windows frontend, screen captures) | " mesa_key " | | ≤ 16.7 ms | " cmd("wine-mesa") " |"
+  }
+  if (zink_launch != "") {
+    print "| frame on the screen through WGL: Mesa zink | " zink_frame " | " zink_ratio " bare calls | ≤ 1.05× | " cmd("wine-zink") " |"
+    print "| launch to first frame (Wine, Mesa zink) | " zink_launch " | " zink_vs_bare " bare_gl (" zink_bare "); " zink_vs_cleared " minimal_gl (" zink_cleared ") | ≤ 1.05× bare_gl | " cmd("wine-zink") " |"
+    print "| key press to repainted frame (Wine, Mesa zink, screen captures) | " zink_key " | | ≤ 16.7 ms | " cmd("wine-zink") " |"
   }
   if (native_launch != "") {
     print "| launch to first frame (native) | " native_launch " | " native_vs_bare_menu " bare_fltk --menu (" native_bare_menu "); " native_vs_bare " bare_fltk (" native_bare "); " native_vs_cleared " minimal_fltk (" native_cleared "); over the same work: " rest_same "; from the cleared frame: " rest " | ≤ 1.05× bare_fltk --menu | " cmd("native-startup") " |"

@@ -22,6 +22,9 @@
 //   resources FILE          -> one line per resource in FILE: "resource TYPE NAME LANGUAGE",
 //                              numbers for integer identifiers
 //   memory TITLE            -> "private BYTES working BYTES" of the window's process
+//   module NAME TITLE       -> "module PATH": the file of the DLL named NAME (any case)
+//                              that the window's process has loaded, "none" when it has
+//                              none of that name
 //   shown SECONDS TITLE     -> "ok" once the window exists and its client area on
 //                              the screen holds a pixel that is not black
 //   keyframe VK TITLE       -> "ms N looks L": from posting WM_KEYDOWN with that code
@@ -51,6 +54,7 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -517,6 +521,28 @@ static void run(const std::string& line)
                                             sizeof(counters)))
             std::printf("private %lu working %lu\n", static_cast<unsigned long>(counters.PrivateUsage),
                         static_cast<unsigned long>(counters.WorkingSetSize));
+        if (process)
+            CloseHandle(process);
+    } else if (verb == "module") {
+        auto args = splitArguments(rest, 2);  // NAME TITLE
+        DWORD processId = 0;
+        GetWindowThreadProcessId(findTitle(args.size() > 1 ? args[1] : ""), &processId);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+        HMODULE modules[256];
+        DWORD bytes = 0;
+        std::string found = "none";
+        if (process && EnumProcessModules(process, modules, sizeof modules, &bytes)) {
+            const DWORD count = std::min<DWORD>(bytes / sizeof modules[0], 256);
+            for (DWORD i = 0; i < count; ++i) {
+                char name[MAX_PATH] = "", path[MAX_PATH] = "";
+                if (GetModuleBaseNameA(process, modules[i], name, sizeof name) && lstrcmpiA(name, args[0].c_str()) == 0 &&
+                    GetModuleFileNameExA(process, modules[i], path, sizeof path)) {
+                    found = std::string("module ") + path;
+                    break;
+                }
+            }
+        }
+        std::printf("%s\n", found.c_str());
         if (process)
             CloseHandle(process);
     } else if (verb == "shown") {
