@@ -87,13 +87,15 @@ wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND holds
   for _ in $(seq $(($1 * 10))); do "${@:2}" && return 0; sleep 0.1; done
   return 1
 }
+# start_weston_viewer: runs the viewer and waits (up to 45 s) for its first
+# frame: a lit picture in a black area on the output.
 start_weston_viewer() {
   pointer_away
   (cd "$run" && exec env -u DISPLAY "${plugins[@]}" WAYLAND_DEBUG=1 "$VANDREL" >"$WORK/viewer.out" 2>&1) &
   VIEWER_PID=$!
-  local box
-  for _ in $(seq 120); do
-    if box=$(find_gl) && [ -n "$(toplevel Vandrel)" ]; then
+  local box deadline=$((SECONDS + 45))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if box=$(find_gl); then
       read -r gx gy gw gh <<<"$box"
       SETTLE=0 grab_gl "$WORK/first.png"
       lit "$WORK/first.png" && return 0
@@ -126,6 +128,7 @@ echo "# window (output scale $scale, decorations: $DECORATION)"
 check "the window opens on Weston with no X display" start_weston_viewer || finish
 echo "    the Wayland connection: WAYLAND_DISPLAY=$WAYLAND_DISPLAY, $(grep -m1 -E 'wl_display[@#]1\.get_registry' "$WORK/viewer.out")"
 echo "    $(grep -m1 -E 'xdg_toplevel[@#][0-9]+\.set_title\("Vandrel"\)' "$WORK/viewer.out")"
+echo "    its toplevels' titles: $(grep -oE 'xdg_toplevel[@#][0-9]+\.set_title\(.*\)' "$WORK/viewer.out" | sed 's/.*set_title//' | sort -u | tr '\n' ' ')"
 check "it is a Wayland toplevel titled Vandrel (xdg_shell)" test -n "$(toplevel Vandrel)"
 check "Weston offers no decoration manager, and the viewer binds none" \
   test -z "$(grep -E 'bind\([0-9]+, "zxdg_decoration_manager' "$WORK/viewer.out")"
