@@ -92,8 +92,12 @@ if [ "$want" = test ]; then
   # and run under qemu; hardening-check (devscripts) for the packages; a
   # headless Wayland session with Xwayland for the viewer.
   pkgs+=(crossbuild-essential-i386 crossbuild-essential-arm64 devscripts weston xwayland)
+  # FLTK 1.4's viewers of those architectures draw through Mesa's EGL under
+  # Wayland, which libegl1 only recommends.
+  foreign_egl=()
+  [ "$fltk_dev" = libfltk1.3-dev ] || foreign_egl=(libegl-mesa0)
   for arch in i386 arm64; do
-    for p in "$fltk_dev" "${fltk_extra_dev[@]}" libgl-dev libglx-dev libglu1-mesa-dev libx11-dev libosmesa6-dev \
+    for p in "$fltk_dev" "${fltk_extra_dev[@]}" "${foreign_egl[@]}" libgl-dev libglx-dev libglu1-mesa-dev libx11-dev libosmesa6-dev \
              libgl1-mesa-dri libglx-mesa0; do
       pkgs+=("$p:$arch")
     done
