@@ -65,11 +65,14 @@ echo "# the picture"
 total=$((600 * (600 - top)))
 diff=$(shrunk start 0 0)
 echo "    the area below the menu bar vs the render shrunk from 800x750: $diff of $total pixels differ by more than 8%"
-check "it is the render at scale 2 shrunk to the output's pixels (under 0.5% of pixels differ)" few_differ "$diff" "$total"
+# The bar: twice what the shrunk render gave (0.11%); the render drawn at
+# 1.5 straight away misses it (0.31%).
+near() { [[ $1 =~ ^[0-9]+$ ]] && [ $(($1 * 500)) -lt "$total" ]; }
+check "it is the render at scale 2 shrunk to the output's pixels (under 0.2% of pixels differ)" near "$diff"
 wkey -k Right
 SETTLE=1 grab_window "$WORK/right.png"
 diff=$(shrunk right 0 5)
-check "Right turns it to the render at angleY 5, shrunk ($diff pixels differ)" few_differ "$diff" "$total"
+check "Right turns it to the render at angleY 5, shrunk ($diff pixels differ)" near "$diff"
 
 echo "# File > Exit"
 wkey -M alt f -m alt x
