@@ -47,7 +47,7 @@ if [ -z "$x11" ]; then
   # unlike Xvfb, does not make the folder: a fresh system (a pristine root,
   # a container) may have none until some X server has run. Made as the X
   # servers make it; left, as theirs is.
-  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix 2>/dev/null || [ -d /tmp/.X11-unix ]
+  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix 2>/dev/null || true
   in_group weston_pid weston --config="$scratch/weston.ini" --backend=headless-backend.so --xwayland --socket="$WAYLAND_DISPLAY" \
     --width=1024 --height=768 --idle-time=0 --log="$scratch/weston.log" >"$scratch/weston.out" 2>&1
   display=
