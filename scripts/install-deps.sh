@@ -58,7 +58,11 @@ pkgs=(cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w
 installed libfltk1.4-dev || candidate libfltk1.4-dev || candidate libfltk1.3-dev || update
 fltk_dev=libfltk1.3-dev
 if installed libfltk1.4-dev || candidate libfltk1.4-dev; then fltk_dev=libfltk1.4-dev; fi
-pkgs+=("$fltk_dev" libgl-dev libglx-dev libx11-dev dpkg-dev)
+# FLTK 1.4's viewer asks the Wayland compositor for a seat itself
+# (libwayland-client's headers, which libfltk1.4-dev does not bring).
+fltk_extra_dev=()
+[ "$fltk_dev" = libfltk1.3-dev ] || fltk_extra_dev=(libwayland-dev)
+pkgs+=("$fltk_dev" "${fltk_extra_dev[@]}" libgl-dev libglx-dev libx11-dev dpkg-dev)
 # xz unpacks the installer's plugins for the exe check.
 pkgs+=(xz-utils)
 if [ "$want" != build ]; then
@@ -93,8 +97,12 @@ if [ "$want" = test ]; then
   # and run under qemu; hardening-check (devscripts) for the packages; a
   # headless Wayland session with Xwayland for the viewer.
   pkgs+=(crossbuild-essential-i386 crossbuild-essential-arm64 devscripts weston xwayland)
+  # FLTK 1.4's viewers of those architectures draw through Mesa's EGL under
+  # Wayland, which libegl1 only recommends.
+  foreign_egl=()
+  [ "$fltk_dev" = libfltk1.3-dev ] || foreign_egl=(libegl-mesa0)
   for arch in i386 arm64; do
-    for p in "$fltk_dev" libgl-dev libglx-dev libglu1-mesa-dev libx11-dev libosmesa6-dev \
+    for p in "$fltk_dev" "${fltk_extra_dev[@]}" "${foreign_egl[@]}" libgl-dev libglx-dev libglu1-mesa-dev libx11-dev libosmesa6-dev \
              libgl1-mesa-dri libglx-mesa0; do
       pkgs+=("$p:$arch")
     done
@@ -108,8 +116,10 @@ if [ "$want" = test ]; then
   # for MinGW, which it links in.
   pkgs+=(meson ninja-build python3-mako python3-yaml bison flex libz-mingw-w64-dev)
   # FLTK 1.4's viewer is a Wayland client too: a headless sway session, its
-  # pictures (grim), a virtual keyboard (wtype) and the window tree (jq).
-  [ "$fltk_dev" = libfltk1.3-dev ] || pkgs+=(sway grim wtype jq)
+  # pictures (grim), a virtual keyboard (wtype) and the window tree (jq);
+  # and under Weston, which leaves the frame to the client as GNOME does,
+  # with libdecor's GTK plugin drawing it (libdecor only recommends one).
+  [ "$fltk_dev" = libfltk1.3-dev ] || pkgs+=(sway grim wtype jq libdecor-0-plugin-1-gtk)
 fi
 pkgs+=("${extra[@]}")
 if [ "$want" = bench ]; then

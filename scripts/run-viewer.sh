@@ -8,7 +8,8 @@
 # when one was taken with the window on the screen.
 #   scripts/run-viewer.sh WINDOW_FILE PICTURE FIRST_FRAME PROGRAM [ARGS...]
 # RUN_VIEWER_WAIT: seconds to wait for the window (default 120: a loaded
-# machine may take a while to show it).
+# machine may take a while to show it). RUN_VIEWER_WAYLAND=1: the viewer is
+# a Wayland client, whose window no X tool finds: none is named.
 set -euo pipefail
 window_file=$1 picture=$2 first_frame=$3
 shift 3
@@ -47,12 +48,17 @@ picture() {
     echo "no picture: the window was gone before its first frame" >&2
   fi
 }
-picture &
-shooter=$!
+shooter=
+if [ -z "${RUN_VIEWER_WAYLAND:-}" ]; then
+  picture &
+  shooter=$!
+fi
 
 rc=0
 wait "$viewer" || rc=$?
 # No picture after the viewer has ended.
-kill "$shooter" 2>/dev/null || true
-wait "$shooter" 2>/dev/null || true
+if [ -n "$shooter" ]; then
+  kill "$shooter" 2>/dev/null || true
+  wait "$shooter" 2>/dev/null || true
+fi
 exit $rc

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vandrel and launches it under Wine with the four pictures in its
-# working directory (run/). Uses $DISPLAY when there is one; otherwise the
+# working directory (run/). Uses $DISPLAY when there is one (and, for a
+# native viewer that speaks Wayland, $WAYLAND_DISPLAY); otherwise the
 # viewer runs in a private Xvfb display and a picture of it goes to
 # run/screen.png (scripts/screenshot.sh takes another). Ctrl+C ends it as
 # its close box does.
@@ -18,8 +19,22 @@ if [ "${1:-}" = --native ]; then
   run cmake --preset native >/dev/null
   run cmake --build --preset native --target vandrel close_request
   exe=$root/build/native/fltk/vandrel
-  # The display: the one there is, else a private one.
-  if [ -n "${DISPLAY:-}" ]; then in_display=(); else in_display=("$root/scripts/with-display.sh"); fi
+  # The display: the one there is, X11 or, for a viewer that speaks Wayland
+  # (FLTK 1.4, the build says), a Wayland session; else a private one.
+  wayland_session=
+  if grep -qx 'VANDREL_FLTK_WAYLAND:INTERNAL=ON' build/native/CMakeCache.txt && [ -n "${WAYLAND_DISPLAY:-}" ] &&
+     [ "${FLTK_BACKEND:-}" != x11 ]; then
+    wayland_session=1
+  fi
+  if [ -n "${DISPLAY:-}" ] || [ -n "$wayland_session" ]; then
+    private=
+    in_display=()
+  else
+    private=1
+    in_display=("$root/scripts/with-display.sh")
+  fi
+  # The viewer's window is then no X window: run-viewer.sh looks for none.
+  export RUN_VIEWER_WAYLAND=$wayland_session
   launch=()
   first_frame=3
 else
@@ -38,6 +53,8 @@ else
   run cmake --preset native >/dev/null
   run cmake --build --preset native --target close_request
   exe=$root/build/$windows/win32/Vandrel.exe
+  private=
+  [ -n "${DISPLAY:-}" ] || private=1
   in_display=("$root/scripts/with-wine.sh" --visible)
   launch=("$root/scripts/wine-exec.sh")
   first_frame=8
@@ -47,13 +64,16 @@ close_request=$root/build/native/tools/close_request/close_request
 mkdir -p run build/run
 cp textures/*.bmp run/
 cd run
-if [ -z "${DISPLAY:-}" ]; then
+if [ -n "$private" ]; then
   echo "no DISPLAY: $name runs in a private Xvfb display; a picture of it goes to run/screen.png" >&2
   echo "(end it with Ctrl+C)" >&2
+elif [ -n "${wayland_session:-}" ]; then
+  echo "$name runs in the Wayland session $WAYLAND_DISPLAY (Ctrl+C stops it)" >&2
 fi
 # Stopped (Ctrl+C), this script asks the viewer to close as its window's
 # close box does, and reports its exit code once it has ended; the rest is
-# stopped after it, or if it does not end within 10 s.
+# stopped after it, or if it does not end within 10 s. (A Wayland window
+# takes no request from outside its compositor: that viewer is stopped.)
 window_file=$root/build/run/window
 close_viewer() {
   local display id

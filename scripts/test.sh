@@ -52,7 +52,8 @@ if ! why=$(scripts/pristine-root.sh can-run); then
 fi
 fltk=$(fltk-config --version)
 case $fltk in
-  1.[0-3].*) echo "note: fltk_scale_x11_e2e, fltk_sway_scale1_e2e and fltk_sway_scale2_e2e will be skipped: the viewer is built with FLTK $fltk, which neither scales its windows nor speaks Wayland (1.4 does)" ;;
+  1.[0-3].*) echo "note: fltk_scale_x11_e2e, fltk_sway_scale1_e2e and fltk_sway_scale2_e2e will be skipped: the viewer is built with FLTK $fltk, which neither scales its windows nor speaks Wayland (1.4 does)"
+    echo "note: fltk_weston_seatless_e2e, fltk_weston_gtk_scale1_e2e, fltk_weston_none_scale1_e2e, fltk_weston_gtk_scale2_e2e, fltk_sway_scale1.5_e2e and (arm64) fltk_sway_emulated will be skipped: the viewer is built with FLTK $fltk, which speaks X11 only (Wayland from FLTK 1.4 on)" ;;
 esac
 
 step "native build and tests (Mesa OSMesa; the FLTK viewer and its .deb in a private X display, under Weston with Xwayland and, with FLTK 1.4, as a Wayland client of a headless sway, by Debian's tools and in a pristine Debian root)"

@@ -10,6 +10,7 @@
 # at scale 2 also ABOUT_SCALE1, the About window's picture at scale 1.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/sway_lib.sh"
 scale=$SWAY_SCALE
 mkdir -p "$WORK"
 # (The scale-2 test reads this run's About picture: none of an earlier run.)
@@ -17,56 +18,6 @@ rm -f "$WORK/about.png"
 run=$WORK/textured
 rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
-# node TITLE: the viewer's window of that title in sway's tree, as JSON.
-node() {
-  swaymsg -t get_tree | jq -c --arg title "$1" --argjson pid "${VIEWER_PID:-0}" \
-    '[recurse(.nodes[]?, .floating_nodes[]?) | select(.name == $title and .pid == $pid)] | first // empty'
-}
-# wait_node TITLE [SECONDS]: waits for that window (default 20 s).
-wait_node() {
-  for _ in $(seq $(( ${2:-20} * 10 ))); do
-    [ -n "$(node "$1")" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-node_gone() {
-  for _ in $(seq $(( ${2:-20} * 10 ))); do
-    [ -z "$(node "$1")" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# content TITLE: "X Y WIDTH HEIGHT" of that window's own area, in units.
-content() {
-  node "$1" | jq -r '"\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y) \(.window_rect.width) \(.window_rect.height)"'
-}
-# grab FILE X Y WIDTH HEIGHT: that part of the output, in units, as PNG at
-# the output's pixels.
-grab() {
-  sleep "${SETTLE:-0.4}"
-  grim -g "$2,$3 ${4}x$5" "$1"
-}
-# The OpenGL area: the window's area below its 25-unit menu bar.
-grab_gl() {
-  local x y w h
-  read -r x y w h < <(content Vandrel)
-  grab "$1" "$x" $((y + 25)) "$w" $((h - 25))
-}
-# keys ARG...: wtype's keys to the focused window. The seat has a keyboard
-# only while a virtual one exists, and a client binds it only once it has
-# appeared: keys pressed before then would reach the client as keys already
-# down when it took the focus, never as presses. So wtype waits half a
-# second first.
-# (One virtual keyboard kept for the whole session would spare the wait, but
-# sway hands the focused client "no keymap" when a second one appears, and
-# FLTK 1.4 aborts on that.)
-keys() { wtype -s 500 -d 20 "$@"; }
-# wkey ARG...: keys to the viewer's main window.
-wkey() {
-  swaymsg "[pid=$VIEWER_PID title=\"^Vandrel\$\"] focus" >/dev/null 2>&1
-  keys "$@"
-}
 # enlarged FILE: the count of pixels differing from FILE shrunk to half and
 # enlarged back: 0 for a picture drawn at half the pixels and enlarged.
 enlarged() {
