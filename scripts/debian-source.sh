@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The Debian source package (debian/) through Debian's own machinery, each
+# step in a clean chroot made for the run from a cached mmdebstrap tarball,
+# never on the host:
+#   scripts/debian-source.sh source               the .orig tarball and the .dsc
+#   scripts/debian-source.sh chroot SUITE         its chroot tarball, unless cached
+#   scripts/debian-source.sh build SUITE [ARCH]   sbuild, lintian -EvIL +pedantic
+#                                                 in it, blhc on its log (ARCH
+#                                                 other than amd64: a cross-build)
+#   scripts/debian-source.sh autopkgtest SUITE    debian/tests on the built .debs
+#   scripts/debian-source.sh piuparts SUITE       install, remove, purge
+#   scripts/debian-source.sh reprotest SUITE      a second build, varied, compared
+#   scripts/debian-source.sh all [SUITE...]       all of these (bookworm and trixie)
+#   scripts/debian-source.sh can-run              exit 0 where it can run, else say why
+# source packs the tree as it stands (committed or not, as git lists it,
+# ignored files left out), its time the last commit's. Each later step uses
+# what the one before it left in $DEBIAN_SOURCE_OUT (default
+# build/debian-source): src/ for the source, SUITE-ARCH/ for a build.
+# Cache: $VANDREL_SBUILD_CACHE, default ~/.cache/vandrel-sbuild
+# ($XDG_CACHE_HOME): SUITE-ARCH.tar.zst per release (about 150 MB), made by
+# mmdebstrap from the host's Debian mirror. Needs root (or a user's subuid
+# ranges), user namespaces, and what `scripts/install-deps.sh test` installs.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+. "$here/process-groups.sh"
+
+log() { printf '[debian-source] %s\n' "$*" >&2; }
+die() { log "error: $*"; exit 2; }
+
+cache=${VANDREL_SBUILD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vandrel-sbuild}
+out=${DEBIAN_SOURCE_OUT:-$root/build/debian-source}
+host_arch=$(dpkg --print-architecture)
+# Seconds for a network step (an archive's chroot, a build's dependencies).
+net_limit=${DEBIAN_SOURCE_NET_LIMIT:-900}
+# Folders this run made, deleted at its end.
+made=()
+cleanup() {
+  local d
+  for d in "${made[@]}"; do rm -rf --one-file-system "${d:?}"; done
+}
+stop_when_asked cleanup
+
+version=$(cd "$root" && dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+source_name=$(cd "$root" && dpkg-parsechangelog -S Source)
+
+# The ids a user namespace maps root's to: the user's ranges in /etc/subuid
+# and /etc/subgid, or, for root with none, a range of the script's own, seen
+# only by sbuild, autopkgtest and newuidmap in a mount namespace of their own
+# (the host's files stay as they are).
+with_ids() {
+  local user
+  user=$(id -un)
+  if grep -q "^$user:" /etc/subuid 2>/dev/null && grep -q "^$user:" /etc/subgid 2>/dev/null; then
+    "$@"
+    return
+  fi
+  [ "$(id -u)" = 0 ] || die "no range for $user in /etc/subuid and /etc/subgid, which sbuild's unshare mode needs"
+  mkdir -p "$cache"
+  printf 'root:100000:65536\n' >"$cache/subid"
+  unshare --mount --propagation private bash -c \
+    'mount --bind "$1" /etc/subuid && mount --bind "$1" /etc/subgid && shift && exec "$@"' ids "$cache/subid" "$@"
+}
+
+# Says why this cannot run here, or nothing when it can.
+cmd_can_run() {
+  local tool
+  for tool in sbuild mmdebstrap autopkgtest piuparts blhc lintian diffoscope dpkg-source newuidmap; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh test installs it)"; return 1; }
+  done
+  if [ "$(id -u)" != 0 ] && ! grep -q "^$(id -un):" /etc/subuid 2>/dev/null; then
+    echo "not root, and no subuid range for $(id -un): sbuild's unshare mode needs one of them"
+    return 1
+  fi
+  mountpoint -q / || { echo "this runs in a chroot, in which no chroot of sbuild's could be kept apart"; return 1; }
+  with_ids unshare --map-auto --map-root-user true 2>/dev/null ||
+    { echo "this system may make no user namespace with a range of ids (sbuild's unshare mode)"; return 1; }
+}
+
+# The .orig tarball of the tree (debian/ left out), the Debian part beside it,
+# and the .dsc, in $out/src.
+cmd_source() {
+  local src=$out/src stage files epoch
+  rm -rf "${src:?}" && mkdir -p "$src"
+  stage=$src/stage
+  mkdir -p "$stage/$source_name-$upstream"
+  files=$stage/files
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do
+      if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi
+    done) >"$files"
+  epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+  (cd "$root" && tar --null -T "$files" -cf -) | tar -xf - -C "$stage/$source_name-$upstream"
+  # The same bytes wherever and whenever it is packed: names sorted, owners
+  # and times fixed, xz on one thread.
+  tar -C "$stage" --exclude="$source_name-$upstream/debian" --sort=name --mtime="@$epoch" --owner=0 --group=0 \
+    --numeric-owner --pax-option=exthdr.name=%d/PaxHeaders/%f,delete=atime,delete=ctime \
+    -cf - "$source_name-$upstream" | xz -T1 -6 >"$src/${source_name}_$upstream.orig.tar.xz"
+  (cd "$src" && dpkg-source -b "stage/$source_name-$upstream" >"$src/dpkg-source.log" 2>&1) ||
+    { cat "$src/dpkg-source.log" >&2; die "dpkg-source -b failed"; }
+  rm -rf "${stage:?}"
+  log "source: $(cd "$src" && ls ./*.dsc)"
+}
+
+# The chroot of SUITE for ARCH, a buildd one as Debian's build daemons use,
+# from the host's mirror with the release's updates and security sources.
+mirror() {
+  apt-cache policy 2>/dev/null | awk '$3 ~ /^[a-z]+\/main$/ && $2 ~ /^https?:/ && $2 !~ /security/ { print $2; exit }'
+}
+cmd_chroot() {
+  local suite=${1:?suite} arch=${2:-$host_arch} tarball m
+  case $suite in '' | *[!a-z]*) die "not a release's name: $suite" ;; esac
+  tarball=$cache/$suite-$arch.tar.zst
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"
+  run flock -w "$net_limit" 9 || die "gave up waiting for $cache/.lock"
+  if [ -f "$tarball" ]; then log "cached: $tarball"; exec 9>&-; return; fi
+  m=$(mirror)
+  [ -n "$m" ] || die "no Debian mirror in the host's apt sources"
+  log "making $tarball from $m"
+  run timeout "$net_limit" mmdebstrap --variant=buildd --arch="$arch" --skip=output/mknod "$suite" "$tarball.new" \
+    "deb $m $suite main" "deb $m $suite-updates main" "deb ${m%/debian}/debian-security $suite-security main" ||
+    { rm -f "$tarball.new"; die "mmdebstrap failed (or took over ${net_limit}s)"; }
+  mv "$tarball.new" "$tarball"
+  exec 9>&-
+}
+
+# The build of the .dsc in $out/src for SUITE, for ARCH (amd64: natively);
+# its .debs, .changes and log in $out/SUITE-ARCH.
+#   DEBIAN_SOURCE_BUILD_PATH: the build's folder in the chroot (reprotest
+#   varies it); DEBIAN_SOURCE_RESULT: another folder for the result.
+cmd_build() {
+  local suite=${1:?suite} arch=${2:-$host_arch} dest dsc opts=() rc=0
+  cmd_chroot "$suite"
+  dest=${DEBIAN_SOURCE_RESULT:-$out/$suite-$arch}
+  rm -rf "${dest:?}" && mkdir -p "$dest"
+  dsc=$(ls "$out"/src/*.dsc)
+  # The chroot is SUITE's; the .changes names the changelog's distribution.
+  opts=(--chroot-mode=unshare --chroot="$cache/$suite-$host_arch.tar.zst" --dist="$(cd "$root" && dpkg-parsechangelog -S Distribution)" --build-dir="$dest"
+        --arch-any --no-arch-all --no-run-piuparts --no-run-autopkgtest --nolog
+        --run-lintian --lintian-opts=-EvIL --lintian-opts=+pedantic --lintian-opts=--show-overrides --bd-uninstallable-explainer=apt)
+  [ "$arch" = "$host_arch" ] && opts+=(--source) || opts+=(--host="$arch" --no-source)
+  [ -z "${DEBIAN_SOURCE_BUILD_PATH:-}" ] || opts+=(--build-path="$DEBIAN_SOURCE_BUILD_PATH")
+  # FLTK: Build-Depends names 1.4 first, which Debian 13 and later build
+  # with. A release without it (Debian 12) is built as Debian builds
+  # backports, with the alternatives resolved, so it takes FLTK 1.3.
+  case $suite in bookworm) opts+=(--resolve-alternatives) ;; esac
+  log "sbuild $suite $arch"
+  run with_ids timeout "$net_limit" sbuild "${opts[@]}" "$dsc" >"$dest/build.log" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || { tail -n 40 "$dest/build.log" >&2; log "sbuild failed ($rc): $dest/build.log"; return 1; }
+}
+
+# The build's judges: lintian -EvIL +pedantic, as sbuild ran it in the
+# chroot on the .changes (no tag at all but those overridden, each with its
+# reason), and blhc on the build's log (every compiler and linker call with
+# the hardening flags).
+cmd_judge() {
+  local suite=${1:?suite} arch=${2:-$host_arch} dest lintian fail=0
+  dest=$out/$suite-$arch
+  [ -f "$dest/build.log" ] || die "no build log in $dest: run build first"
+  lintian=$(sed -n '/^Running lintian\.\.\.$/,/^+---/p' "$dest/build.log" | grep -E "^[A-Z]: $source_name[ :]" || true)
+  printf '%s\n' "$lintian" >"$dest/lintian.txt"
+  # lintian cannot be told to keep quiet about an override it did not use:
+  # the one for Debian 12's lintian (newer-standards-version, as it knows
+  # Standards-Version 4.6.2 at most) is unused on later releases. That note
+  # alone is set aside there, and nowhere else.
+  case $suite in
+    bookworm) cp "$dest/lintian.txt" "$dest/lintian-judged.txt" ;;
+    *) grep -vE "^I: $source_name source: unused-override newer-standards-version " "$dest/lintian.txt" >"$dest/lintian-judged.txt" ;;
+  esac
+  echo "lintian (sbuild's run in the $suite chroot):"
+  sed 's/^/    /' "$dest/lintian.txt"
+  if ! grep -q '^Running lintian\.\.\.$' "$dest/build.log"; then
+    echo "lintian did not run"; fail=1
+  elif grep -qE '^[EWIPX]: ' "$dest/lintian-judged.txt"; then
+    echo "lintian: tags neither fixed nor overridden"; fail=1
+  fi
+  echo "blhc:"
+  blhc --buildd "$dest/build.log" >"$dest/blhc.txt" 2>&1 || fail=1
+  sed 's/^/    /' "$dest/blhc.txt"
+  return "$fail"
+}
+
+cmd_autopkgtest() {
+  local suite=${1:?suite} dest rc=0
+  dest=$out/$suite-$host_arch
+  cmd_chroot "$suite"
+  rm -rf "${dest:?}/autopkgtest"
+  log "autopkgtest $suite"
+  # -U: apt-get update (the chroot tarball holds no package lists) and
+  # upgrade first, as Debian's CI runs it.
+  run with_ids timeout "$net_limit" autopkgtest -U --output-dir="$dest/autopkgtest" --summary-file="$dest/autopkgtest.summary" \
+    "$dest"/*.changes -- unshare --release "$suite" --arch "$host_arch" --tarball "$cache/$suite-$host_arch.tar.zst" \
+    >"$dest/autopkgtest.log" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || { tail -n 40 "$dest/autopkgtest.log" >&2; log "autopkgtest failed ($rc)"; return 1; }
+}
+
+cmd=${1:?usage: debian-source.sh source|chroot|build|autopkgtest|piuparts|reprotest|all|can-run}
+"cmd_${cmd//-/_}" "${@:2}"
