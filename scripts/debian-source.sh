@@ -38,6 +38,7 @@ made=()
 cleanup() {
   local d
   for d in "${made[@]}"; do rm -rf --one-file-system "${d:?}"; done
+  return 0
 }
 stop_when_asked cleanup
 
@@ -109,7 +110,7 @@ mirror() {
   apt-cache policy 2>/dev/null | awk '$3 ~ /^[a-z]+\/main$/ && $2 ~ /^https?:/ && $2 !~ /security/ { print $2; exit }'
 }
 cmd_chroot() {
-  local suite=${1:?suite} arch=${2:-$host_arch} tarball m
+  local suite=${1:?suite} arch=${2:-$host_arch} tarball m new
   case $suite in '' | *[!a-z]*) die "not a release's name: $suite" ;; esac
   tarball=$cache/$suite-$arch.tar.zst
   mkdir -p "$cache"
@@ -119,17 +120,23 @@ cmd_chroot() {
   m=$(mirror)
   [ -n "$m" ] || die "no Debian mirror in the host's apt sources"
   log "making $tarball from $m"
-  run timeout "$net_limit" mmdebstrap --variant=buildd --arch="$arch" --skip=output/mknod "$suite" "$tarball.new" \
+  # (Named as the tarball is: mmdebstrap takes the format from the name.)
+  new=${tarball%.tar.zst}.new.tar.zst
+  made=("$new")
+  run timeout "$net_limit" mmdebstrap --variant=buildd --arch="$arch" --skip=output/mknod "$suite" "$new" \
     "deb $m $suite main" "deb $m $suite-updates main" "deb ${m%/debian}/debian-security $suite-security main" ||
-    { rm -f "$tarball.new"; die "mmdebstrap failed (or took over ${net_limit}s)"; }
-  mv "$tarball.new" "$tarball"
+    { rm -f "$new"; die "mmdebstrap failed (or took over ${net_limit}s)"; }
+  mv "$new" "$tarball"
+  made=()
   exec 9>&-
 }
 
 # The build of the .dsc in $out/src for SUITE, for ARCH (amd64: natively);
 # its .debs, .changes and log in $out/SUITE-ARCH.
-#   DEBIAN_SOURCE_BUILD_PATH: the build's folder in the chroot (reprotest
-#   varies it); DEBIAN_SOURCE_RESULT: another folder for the result.
+#   DEBIAN_SOURCE_BUILD_PATH: the build's folder in the chroot, and
+#   DEBIAN_SOURCE_JOBS: its parallel jobs, with every locale installed
+#   (reprotest varies them); DEBIAN_SOURCE_RESULT: another folder for the
+#   result.
 cmd_build() {
   local suite=${1:?suite} arch=${2:-$host_arch} dest dsc opts=() rc=0
   cmd_chroot "$suite"
@@ -142,6 +149,7 @@ cmd_build() {
         --run-lintian --lintian-opts=-EvIL --lintian-opts=+pedantic --lintian-opts=--show-overrides --bd-uninstallable-explainer=apt)
   [ "$arch" = "$host_arch" ] && opts+=(--source) || opts+=(--host="$arch" --no-source)
   [ -z "${DEBIAN_SOURCE_BUILD_PATH:-}" ] || opts+=(--build-path="$DEBIAN_SOURCE_BUILD_PATH")
+  [ -z "${DEBIAN_SOURCE_JOBS:-}" ] || opts+=(--jobs="$DEBIAN_SOURCE_JOBS" --add-depends=locales-all)
   # FLTK: Build-Depends names 1.4 first, which Debian 13 and later build
   # with. A release without it (Debian 12) is built as Debian builds
   # backports, with the alternatives resolved, so it takes FLTK 1.3.
@@ -196,5 +204,98 @@ cmd_autopkgtest() {
   [ "$rc" = 0 ] || { tail -n 40 "$dest/autopkgtest.log" >&2; log "autopkgtest failed ($rc)"; return 1; }
 }
 
+# piuparts: the .deb installed, removed and purged in a minimal chroot made
+# for the run from SUITE's minbase tarball (piuparts reads gzip only), with
+# nothing left behind. In mount and PID namespaces of its own, so none of
+# the chroot's mounts shows on the host and all it started ends with it.
+cmd_piuparts() {
+  local suite=${1:?suite} dest base m rc=0
+  dest=$out/$suite-$host_arch
+  base=$cache/piuparts-$suite-$host_arch.tar.gz
+  m=$(mirror)
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"
+  run flock -w "$net_limit" 9 || die "gave up waiting for $cache/.lock"
+  if [ ! -f "$base" ]; then
+    log "making $base"
+    made=("${base%.tar.gz}.new.tar.gz")
+    run timeout "$net_limit" mmdebstrap --variant=minbase --skip=output/mknod "$suite" "${base%.tar.gz}.new.tar.gz" \
+      "deb $m $suite main" "deb $m $suite-updates main" "deb ${m%/debian}/debian-security $suite-security main" ||
+      { rm -f "${base%.tar.gz}.new.tar.gz"; die "mmdebstrap failed (or took over ${net_limit}s)"; }
+    mv "${base%.tar.gz}.new.tar.gz" "$base"
+    made=()
+  fi
+  exec 9>&-
+  rm -rf "${dest:?}/piuparts-tmp" && mkdir -p "$dest/piuparts-tmp"
+  log "piuparts $suite"
+  run timeout "$net_limit" unshare --mount --propagation private --pid --fork \
+    piuparts --basetgz="$base" --distribution="$suite" --mirror="$m main" --tmpdir="$dest/piuparts-tmp" \
+    --warn-on-debsums-errors "$dest"/"$source_name"_"$version"_"$host_arch".deb >"$dest/piuparts.log" 2>&1 || rc=$?
+  rm -rf "${dest:?}/piuparts-tmp"
+  tail -n 3 "$dest/piuparts.log" | sed 's/^/    /'
+  [ "$rc" = 0 ] || { log "piuparts failed ($rc): $dest/piuparts.log"; return 1; }
+}
+
+# A second build, as reprotest varies one: another build path (longer, and
+# deeper), other jobs, locale, language and time zone, a later time, and
+# the source packed again in another folder; the two builds' .debs (the
+# debug symbols' included) compared byte for byte, diffoscope saying where
+# they differ.
+cmd_reprotest() {
+  local suite=${1:?suite} dest varied conf f rc=0
+  dest=$out/$suite-$host_arch
+  varied=$out/$suite-$host_arch-varied
+  [ -f "$dest/build.log" ] || die "no first build in $dest: run build first"
+  rm -rf "${varied:?}" && mkdir -p "$varied"
+  conf=$varied/sbuild.conf
+  cat >"$conf" <<'CONF'
+$build_environment = { 'LANG' => 'fr_CH.UTF-8', 'LC_ALL' => 'fr_CH.UTF-8', 'LANGUAGE' => 'fr_CH:fr', 'TZ' => 'XYZ-14' };
+CONF
+  # The source again, in another folder: the same bytes too.
+  DEBIAN_SOURCE_OUT=$varied/out "$here/debian-source.sh" source
+  for f in "$out"/src/*.dsc "$out"/src/*.tar.xz; do
+    cmp -s "$f" "$varied/out/src/$(basename "$f")" || { log "the source package differs when made again: $(basename "$f")"; rc=1; }
+  done
+  SBUILD_CONFIG=$conf DEBIAN_SOURCE_RESULT=$varied/build DEBIAN_SOURCE_JOBS=4 \
+    DEBIAN_SOURCE_BUILD_PATH=/build/reprotest-varied/a/much/longer/path "$here/debian-source.sh" build "$suite" || return 1
+  for f in "$dest"/*.deb; do
+    if cmp -s "$f" "$varied/build/$(basename "$f")"; then
+      echo "    the same bytes: $(basename "$f")"
+    else
+      echo "    differs: $(basename "$f") (diffoscope: $varied/$(basename "$f").diffoscope.txt)"
+      diffoscope --text "$varied/$(basename "$f").diffoscope.txt" "$f" "$varied/build/$(basename "$f")" >/dev/null 2>&1
+      head -n 40 "$varied/$(basename "$f").diffoscope.txt" | sed 's/^/      /'
+      rc=1
+    fi
+  done
+  return "$rc"
+}
+
+# The whole chain for each release (bookworm and trixie by default), with a
+# cross-build for arm64 and i386 on the first.
+cmd_all() {
+  local suites=("$@") suite arch failed=()
+  [ ${#suites[@]} -gt 0 ] || suites=(bookworm trixie)
+  cmd_source
+  for suite in "${suites[@]}"; do
+    cmd_build "$suite" || { failed+=("build $suite"); continue; }
+    cmd_judge "$suite" || failed+=("judge $suite")
+    cmd_autopkgtest "$suite" || failed+=("autopkgtest $suite")
+    cmd_piuparts "$suite" || failed+=("piuparts $suite")
+    cmd_reprotest "$suite" || failed+=("reprotest $suite")
+  done
+  for arch in arm64 i386; do
+    cmd_build "${suites[0]}" "$arch" || { failed+=("build ${suites[0]} $arch"); continue; }
+    cmd_judge "${suites[0]}" "$arch" || failed+=("judge ${suites[0]} $arch")
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    log "failed: ${failed[*]}"
+    return 1
+  fi
+  log "all passed: ${suites[*]}, and ${suites[0]} cross-built for arm64 and i386"
+}
+
 cmd=${1:?usage: debian-source.sh source|chroot|build|autopkgtest|piuparts|reprotest|all|can-run}
-"cmd_${cmd//-/_}" "${@:2}"
+# (On one line, so that bash has read it all before it runs: the file may
+# change meanwhile.)
+"cmd_${cmd//-/_}" "${@:2}"; exit
