@@ -7,6 +7,8 @@
 #   debian_source_test.sh autopkgtest  debian/tests on its .debs
 #   debian_source_test.sh same         its .deb and CPack's (PACKAGE_DEB) hold the
 #                                      same files, with the same dependencies
+#                                      (versions included: both builds take the
+#                                      same flags)
 # Skipped (exit 77), with the reason, where no such chroot can be made.
 # Expects SOURCE, WORK (the script's output folder) and, for same, PACKAGE_DEB.
 set -uo pipefail
@@ -70,16 +72,12 @@ case ${1:?mode} in
         bash -c 'grep -v "^#" "$0" | grep . | grep -vxF -f "$1" | grep -q . && exit 1 || exit 0' \
         "$WORK/same/cpack/usr/share/lintian/overrides/vandrel" "$WORK/same/debian/usr/share/lintian/overrides/vandrel"
     fi
-    # The dependencies, the versions the two builds' symbols ask for aside.
     field() { dpkg-deb -f "$1" "$2"; }
-    unversioned() { sed -E 's/ *\([^)]*\)//g; s/ *, */\n/g' | sort; }
     for f in Depends Recommends; do
       echo "    $f: CPack: $(field "$PACKAGE_DEB" "$f")"
       echo "    $f: Debian: $(field "$(deb)" "$f")"
-      check "$f: the same packages" \
-        test "$(field "$PACKAGE_DEB" "$f" | unversioned)" = "$(field "$(deb)" "$f" | unversioned)"
     done
-    for f in Package Architecture Section Maintainer Description; do
+    for f in Depends Recommends Package Architecture Section Maintainer Description; do
       check "$f: the same" test "$(field "$PACKAGE_DEB" "$f")" = "$(field "$(deb)" "$f")"
     done
     check "the same upstream version (${version:=$(field "$(deb)" Version)})" \
