@@ -135,8 +135,8 @@ cmd_chroot() {
 # its .debs, .changes and log in $out/SUITE-ARCH.
 #   DEBIAN_SOURCE_BUILD_PATH: the build's folder in the chroot, and
 #   DEBIAN_SOURCE_JOBS: its parallel jobs, with every locale installed
-#   (reprotest varies them); DEBIAN_SOURCE_RESULT: another folder for the
-#   result.
+#   (reprotest varies them); DEBIAN_SOURCE_PROFILES: build profiles (e.g.
+#   nocheck); DEBIAN_SOURCE_RESULT: another folder for the result.
 cmd_build() {
   local suite=${1:?suite} arch=${2:-$host_arch} dest dsc opts=() rc=0
   cmd_chroot "$suite"
@@ -149,6 +149,7 @@ cmd_build() {
         --run-lintian --lintian-opts=-EvIL --lintian-opts=+pedantic --lintian-opts=--show-overrides --bd-uninstallable-explainer=apt)
   [ "$arch" = "$host_arch" ] && opts+=(--source) || opts+=(--host="$arch" --no-source)
   [ -z "${DEBIAN_SOURCE_BUILD_PATH:-}" ] || opts+=(--build-path="$DEBIAN_SOURCE_BUILD_PATH")
+  [ -z "${DEBIAN_SOURCE_PROFILES:-}" ] || opts+=(--profiles="$DEBIAN_SOURCE_PROFILES")
   [ -z "${DEBIAN_SOURCE_JOBS:-}" ] || opts+=(--jobs="$DEBIAN_SOURCE_JOBS" --add-depends=locales-all)
   # FLTK: Build-Depends names 1.4 first, which Debian 13 and later build
   # with. A release without it (Debian 12) is built as Debian builds
