@@ -264,7 +264,8 @@ CONF
       echo "    the same bytes: $(basename "$f")"
     else
       echo "    differs: $(basename "$f") (diffoscope: $varied/$(basename "$f").diffoscope.txt)"
-      diffoscope --text "$varied/$(basename "$f").diffoscope.txt" "$f" "$varied/build/$(basename "$f")" >/dev/null 2>&1
+      # (diffoscope ends with 1 where it finds a difference.)
+      diffoscope --text "$varied/$(basename "$f").diffoscope.txt" "$f" "$varied/build/$(basename "$f")" >/dev/null 2>&1 || true
       head -n 40 "$varied/$(basename "$f").diffoscope.txt" | sed 's/^/      /'
       rc=1
     fi
