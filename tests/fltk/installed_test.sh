@@ -43,7 +43,9 @@ if [ "${1:-}" != --in-display ]; then
   check "apt-get purge vandrel" timed "$WORK/purge.log" apt-get purge -y -q vandrel
   check "vandrel is gone from dpkg's database" test -z "$(dpkg-query -W -f '${Status}' vandrel 2>/dev/null)"
   # A folder another package still holds may stay; nothing else it had.
+  # (A package debhelper built lists the root itself, as "/.".)
   left=$(while read -r path; do
+           [ "$path" != /. ] || continue
            [ -e "$path" ] || [ -L "$path" ] || continue
            [ -d "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1 && continue
            echo "$path"
