@@ -85,8 +85,13 @@ see() {  # see NAME FOLDER [--turn]: started in FOLDER, it shows the frame (then
   check "$1: it shows the textured frame ($diff pixels differ)" few_differ "$diff" "$((400 * 375))"
   if [ "${3:-}" = --turn ]; then
     key Right
-    shot "$WORK/$1-right.png"
-    diff=$(differing "$WORK/$1-right.png" "$frames/frame-right.png")
+    # Shot until it shows that frame, for a few seconds at most: under an
+    # emulator the new frame may take longer than a shot's wait to come.
+    for _ in $(seq 15); do
+      shot "$WORK/$1-right.png"
+      diff=$(differing "$WORK/$1-right.png" "$frames/frame-right.png")
+      few_differ "$diff" "$((400 * 375))" && break
+    done
     check "$1: Right turns it to the frame 5 degrees on ($diff pixels differ)" few_differ "$diff" "$((400 * 375))"
     key alt+h a
     about=$(window_id "About OpenGL")
