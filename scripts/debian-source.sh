@@ -209,6 +209,10 @@ cmd_autopkgtest() {
 # for the run from SUITE's minbase tarball (piuparts reads gzip only), with
 # nothing left behind. In mount and PID namespaces of its own, so none of
 # the chroot's mounts shows on the host and all it started ends with it.
+# Set aside: /var/cache/debconf/tmp.ci/, debconf's own temporary folder,
+# which the dependencies' installation leaves in Debian 13's chroot (the
+# package itself has no debconf templates), and Debian 12's piuparts does
+# not know to ignore.
 cmd_piuparts() {
   local suite=${1:?suite} dest base m rc=0
   dest=$out/$suite-$host_arch
@@ -231,7 +235,8 @@ cmd_piuparts() {
   log "piuparts $suite"
   run timeout "$net_limit" unshare --mount --propagation private --pid --fork \
     piuparts --basetgz="$base" --distribution="$suite" --mirror="$m main" --tmpdir="$dest/piuparts-tmp" \
-    --warn-on-debsums-errors "$dest"/"$source_name"_"$version"_"$host_arch".deb >"$dest/piuparts.log" 2>&1 || rc=$?
+    --warn-on-debsums-errors --ignore=/var/cache/debconf/tmp.ci/ \
+    "$dest"/"$source_name"_"$version"_"$host_arch".deb >"$dest/piuparts.log" 2>&1 || rc=$?
   rm -rf "${dest:?}/piuparts-tmp"
   tail -n 3 "$dest/piuparts.log" | sed 's/^/    /'
   [ "$rc" = 0 ] || { log "piuparts failed ($rc): $dest/piuparts.log"; return 1; }
