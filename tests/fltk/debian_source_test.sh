@@ -5,6 +5,7 @@
 #   debian_source_test.sh build        the source package and sbuild's build
 #   debian_source_test.sh judge        lintian -EvIL +pedantic and blhc on it
 #   debian_source_test.sh autopkgtest  debian/tests on its .debs
+#   debian_source_test.sh piuparts     its .deb installed, removed and purged clean
 #   debian_source_test.sh same         its .deb and CPack's (PACKAGE_DEB) hold the
 #                                      same files, with the same dependencies
 #                                      (versions included: both builds take the
@@ -46,6 +47,10 @@ case ${1:?mode} in
     log=$built/autopkgtest/installed-viewer-stdout
     check "having seen the frame, the turn, About and the exit code" \
       test "$(grep -cE '^ok .*(shows the textured frame|Right turns it|"no error"|File > Exit ends it with exit code 0)' "$log")" = 6
+    ;;
+  piuparts)
+    check "piuparts installs, removes and purges the .deb in a minimal $suite chroot" "$script" piuparts "$suite"
+    check "with every one of its tests passed and nothing left behind" grep -q 'INFO: PASS: All tests\.$' "$built/piuparts.log"
     ;;
   same)
     check "sbuild's .deb is there" test -n "$(deb)"
