@@ -4,12 +4,14 @@
 # never on the host:
 #   scripts/debian-source.sh source               the .orig tarball and the .dsc
 #   scripts/debian-source.sh chroot SUITE         its chroot tarball, unless cached
-#   scripts/debian-source.sh build SUITE [ARCH]   sbuild, lintian -EvIL +pedantic
-#                                                 in it, blhc on its log (ARCH
+#   scripts/debian-source.sh build SUITE [ARCH]   sbuild, which runs lintian -EvIL
+#                                                 +pedantic in the chroot (ARCH
 #                                                 other than amd64: a cross-build)
+#   scripts/debian-source.sh judge SUITE [ARCH]   lintian's verdict, blhc on the log
 #   scripts/debian-source.sh autopkgtest SUITE    debian/tests on the built .debs
 #   scripts/debian-source.sh piuparts SUITE       install, remove, purge
 #   scripts/debian-source.sh reprotest SUITE      a second build, varied, compared
+#   scripts/debian-source.sh fresh SUITE ARCH     a build's .deb in a pristine root
 #   scripts/debian-source.sh all [SUITE...]       all of these (bookworm and trixie)
 #   scripts/debian-source.sh can-run              exit 0 where it can run, else say why
 # source packs the tree as it stands (committed or not, as git lists it,
@@ -278,8 +280,27 @@ CONF
   return "$rc"
 }
 
+# A build's .deb installed by apt, run and purged in a pristine root of its
+# release and architecture (another architecture's under qemu), as
+# scripts/fresh-debs.sh does for CPack's: tests/fltk/fresh_machine_test.sh,
+# against frames the native preset's render_frame draws.
+cmd_fresh() {
+  local suite=${1:?suite} arch=${2:-$host_arch} deb
+  deb=$out/$suite-$arch/${source_name}_${version}_$arch.deb
+  [ -f "$deb" ] || die "no $deb: run build first"
+  (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target render_frame >/dev/null) ||
+    die "could not build render_frame (preset native)"
+  log "$(basename "$deb") in a pristine Debian $suite $arch root"
+  PRISTINE_SUITE=$suite PRISTINE_ARCH=$arch PACKAGE_DEB=$deb SOURCE=$root TEXTURES=$root/textures \
+    RENDER_FRAME=$root/build/native/tools/render_frame/render_frame WORK=$out/$suite-$arch/fresh \
+    run bash "$root/tests/fltk/fresh_machine_test.sh" >"$out/$suite-$arch/fresh.log" 2>&1 ||
+    { tail -n 30 "$out/$suite-$arch/fresh.log" >&2; log "failed in the pristine root: $out/$suite-$arch/fresh.log"; return 1; }
+  tail -n 2 "$out/$suite-$arch/fresh.log" | sed 's/^/    /'
+}
+
 # The whole chain for each release (bookworm and trixie by default), with a
-# cross-build for arm64 and i386 on the first.
+# cross-build for arm64 and i386 on the first, each then run in a pristine
+# root of its architecture.
 cmd_all() {
   local suites=("$@") suite arch failed=()
   [ ${#suites[@]} -gt 0 ] || suites=(bookworm trixie)
@@ -294,6 +315,7 @@ cmd_all() {
   for arch in arm64 i386; do
     cmd_build "${suites[0]}" "$arch" || { failed+=("build ${suites[0]} $arch"); continue; }
     cmd_judge "${suites[0]}" "$arch" || failed+=("judge ${suites[0]} $arch")
+    cmd_fresh "${suites[0]}" "$arch" || failed+=("pristine root ${suites[0]} $arch")
   done
   if [ ${#failed[@]} -gt 0 ]; then
     log "failed: ${failed[*]}"
@@ -302,7 +324,7 @@ cmd_all() {
   log "all passed: ${suites[*]}, and ${suites[0]} cross-built for arm64 and i386"
 }
 
-cmd=${1:?usage: debian-source.sh source|chroot|build|autopkgtest|piuparts|reprotest|all|can-run}
+cmd=${1:?usage: debian-source.sh source|chroot|build|judge|autopkgtest|piuparts|reprotest|fresh|all|can-run}
 # (On one line, so that bash has read it all before it runs: the file may
 # change meanwhile.)
 "cmd_${cmd//-/_}" "${@:2}"; exit
