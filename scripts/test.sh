@@ -52,7 +52,7 @@ if ! why=$(scripts/pristine-root.sh can-run); then
   echo "note: deb_fresh_machine (the .deb in a pristine Debian root) will be skipped: $why"
 fi
 if ! why=$(scripts/debian-source.sh can-run); then
-  echo "note: deb_source_build, deb_source_judge, deb_source_autopkgtest and deb_source_same (the Debian source package through sbuild, lintian, blhc and autopkgtest) will be skipped: $why"
+  echo "note: deb_source_build, deb_source_judge, deb_source_autopkgtest, deb_source_piuparts and deb_source_same (the Debian source package through sbuild, lintian, blhc, autopkgtest and piuparts) will be skipped: $why"
 fi
 fltk=$(fltk-config --version)
 case $fltk in
