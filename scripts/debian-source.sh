@@ -34,6 +34,8 @@ cache=${VANDREL_SBUILD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vandrel-sbuild}
 out=${DEBIAN_SOURCE_OUT:-$root/build/debian-source}
 host_arch=$(dpkg --print-architecture)
 # Seconds for a network step (an archive's chroot, a build's dependencies).
+# timeout runs in the foreground, in the step's own process group, so that
+# stopping that group (INT, TERM, HUP) stops timeout and its command too.
 net_limit=${DEBIAN_SOURCE_NET_LIMIT:-900}
 # Folders this run made, deleted at its end.
 made=()
@@ -125,7 +127,7 @@ cmd_chroot() {
   # (Named as the tarball is: mmdebstrap takes the format from the name.)
   new=${tarball%.tar.zst}.new.tar.zst
   made=("$new")
-  run timeout "$net_limit" mmdebstrap --variant=buildd --arch="$arch" --skip=output/mknod "$suite" "$new" \
+  run timeout --foreground -k 30 "$net_limit" mmdebstrap --variant=buildd --arch="$arch" --skip=output/mknod "$suite" "$new" \
     "deb $m $suite main" "deb $m $suite-updates main" "deb ${m%/debian}/debian-security $suite-security main" ||
     { rm -f "$new"; die "mmdebstrap failed (or took over ${net_limit}s)"; }
   mv "$new" "$tarball"
@@ -158,7 +160,7 @@ cmd_build() {
   # backports, with the alternatives resolved, so it takes FLTK 1.3.
   case $suite in bookworm) opts+=(--resolve-alternatives) ;; esac
   log "sbuild $suite $arch"
-  run with_ids timeout "$net_limit" sbuild "${opts[@]}" "$dsc" >"$dest/build.log" 2>&1 || rc=$?
+  run with_ids timeout --foreground -k 30 "$net_limit" sbuild "${opts[@]}" "$dsc" >"$dest/build.log" 2>&1 || rc=$?
   [ "$rc" = 0 ] || { tail -n 40 "$dest/build.log" >&2; log "sbuild failed ($rc): $dest/build.log"; return 1; }
 }
 
@@ -201,7 +203,7 @@ cmd_autopkgtest() {
   log "autopkgtest $suite"
   # -U: apt-get update (the chroot tarball holds no package lists) and
   # upgrade first, as Debian's CI runs it.
-  run with_ids timeout "$net_limit" autopkgtest -U --output-dir="$dest/autopkgtest" --summary-file="$dest/autopkgtest.summary" \
+  run with_ids timeout --foreground -k 30 "$net_limit" autopkgtest -U --output-dir="$dest/autopkgtest" --summary-file="$dest/autopkgtest.summary" \
     "$dest"/*.changes -- unshare --release "$suite" --arch "$host_arch" --tarball "$cache/$suite-$host_arch.tar.zst" \
     >"$dest/autopkgtest.log" 2>&1 || rc=$?
   [ "$rc" = 0 ] || { tail -n 40 "$dest/autopkgtest.log" >&2; log "autopkgtest failed ($rc)"; return 1; }
@@ -226,7 +228,7 @@ cmd_piuparts() {
   if [ ! -f "$base" ]; then
     log "making $base"
     made=("${base%.tar.gz}.new.tar.gz")
-    run timeout "$net_limit" mmdebstrap --variant=minbase --skip=output/mknod "$suite" "${base%.tar.gz}.new.tar.gz" \
+    run timeout --foreground -k 30 "$net_limit" mmdebstrap --variant=minbase --skip=output/mknod "$suite" "${base%.tar.gz}.new.tar.gz" \
       "deb $m $suite main" "deb $m $suite-updates main" "deb ${m%/debian}/debian-security $suite-security main" ||
       { rm -f "${base%.tar.gz}.new.tar.gz"; die "mmdebstrap failed (or took over ${net_limit}s)"; }
     mv "${base%.tar.gz}.new.tar.gz" "$base"
@@ -235,7 +237,7 @@ cmd_piuparts() {
   exec 9>&-
   rm -rf "${dest:?}/piuparts-tmp" && mkdir -p "$dest/piuparts-tmp"
   log "piuparts $suite"
-  run timeout "$net_limit" unshare --mount --propagation private --pid --fork \
+  run timeout --foreground -k 30 "$net_limit" unshare --mount --propagation private --pid --fork \
     piuparts --basetgz="$base" --distribution="$suite" --mirror="$m main" --tmpdir="$dest/piuparts-tmp" \
     --warn-on-debsums-errors --ignore=/var/cache/debconf/tmp.ci/ \
     "$dest"/"$source_name"_"$version"_"$host_arch".deb >"$dest/piuparts.log" 2>&1 || rc=$?
