@@ -129,6 +129,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VANDREL_DEB_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VANDREL_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# FLTK 1.4's viewer on a Wayland desktop is decorated by libdecor, which
+# draws no title bar without a plugin (libdecor-0-0 only recommends one), so
+# the package recommends one too, as debian/control does.
+if(VANDREL_FLTK_SERIES VERSION_GREATER_EQUAL 1.4)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "default-libdecor-0-plugin-1 | libdecor-0-plugin-1")
+endif()
 # dpkg-shlibdeps reads a foreign program's libraries from that architecture's
 # folders only when told the architecture (PackageDebCheck.cmake sets it).
 set(CPACK_VANDREL_DEB_ARCH ${VANDREL_DEB_ARCH})

@@ -111,6 +111,11 @@ if [ "$want" = test ]; then
   # and man for its entries and manual page), and debootstrap (with zstd for
   # its cached image) for the pristine root it is installed in.
   pkgs+=(lintian appstream desktop-file-utils man-db debootstrap zstd)
+  # The source package (debian/) and Debian's own machinery for it
+  # (scripts/debian-source.sh): debhelper, sbuild in its unshare mode on an
+  # mmdebstrap chroot (newuidmap from uidmap), autopkgtest, piuparts, blhc,
+  # reprotest and diffoscope.
+  pkgs+=(debhelper sbuild mmdebstrap uidmap autopkgtest piuparts blhc reprotest diffoscope-minimal)
   # Mesa's Windows OpenGL for the Windows tests, cross-built from the
   # release's mesa source (scripts/mesa-dlls.sh): its build tools, and zlib
   # for MinGW, which it links in.

@@ -45,10 +45,14 @@ if [ "$windows" = mingw64 ]; then
 fi
 # Every other test this run skips, named now with the reason (CTest says
 # so only as each family ends): the .deb in a pristine root, and such a
-# root's removal, which need root and no chroot around this one; the scaled
+# root's removal, which need root and no chroot around this one; the source
+# package's through Debian's tools, which need sbuild's chroots; the scaled
 # and Wayland viewer tests, which need FLTK 1.4.
 if ! why=$(scripts/pristine-root.sh can-run); then
   echo "note: deb_fresh_machine (the .deb in a pristine Debian root) and pristine_root_cleanup (such a root's removal) will be skipped: $why"
+fi
+if ! why=$(scripts/debian-source.sh can-run); then
+  echo "note: deb_source_build, deb_source_judge, deb_source_autopkgtest, deb_source_piuparts and deb_source_same (the Debian source package through sbuild, lintian, blhc, autopkgtest and piuparts) will be skipped: $why"
 fi
 fltk=$(fltk-config --version)
 case $fltk in

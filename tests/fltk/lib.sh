@@ -103,6 +103,28 @@ not_enlarged() {
   done
 }
 
+# ink FILE X Y W H: dark (text) pixels in that part of the picture.
+ink() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 50% -negate \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# about_ink ABOUT NAME: the About window ABOUT, shot as $WORK/NAME.png, and
+# the dark pixels of its texts, by where the dialog's layout puts them (in
+# dialog units of a 231 x 270 dialog): "LABELS VALUES GLU FIRST SECOND", the
+# labels, the OpenGL values, GLU's version, and the first and second error
+# lines.
+about_ink() {
+  sleep 0.5
+  local ax ay aw ah shot=$WORK/$2.png
+  read -r ax ay aw ah < <(window_info "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+  import -window root -crop "${aw}x${ah}+${ax}+${ay}" +repage "$shot"
+  area() {  # area X Y W H in dialog units -> ink there
+    ink "$shot" $(($1 * aw / 231)) $(($2 * ah / 270)) $(($3 * aw / 231)) $(($4 * ah / 270))
+  }
+  echo "$(area 12 29 37 53) $(area 61 29 156 81) $(area 61 137 153 8) $(area 18 195 89 8) $(area 18 208 89 8)"
+}
+
 key() {  # key KEYSYM...: real X key presses to the viewer's window
   send_keys "$MAIN" "$@"
 }

@@ -8,12 +8,6 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../e2e/bmp_writer.sh"
 
-# ink FILE X Y W H: dark (text) pixels in that part of the picture.
-ink() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 50% -negate \
-    -format '%[fx:int(mean*w*h+0.5)]' info:
-}
-
 # The round without GLX: no OpenGL visual, so the OpenGL area is never shown
 # and no context is made; the window, its menus and keys work all the same.
 no_glx_round() {
@@ -36,20 +30,10 @@ no_glx_round() {
   check "Alt+H, A opens About OpenGL" test -n "$about"
   [ -n "$about" ] || return
   alive "$VIEWER_PID" || return
-  # Its texts, by where the dialog's layout puts them (in dialog units of a
-  # 231 x 270 dialog): the labels are drawn, the OpenGL values are empty,
-  # GLU's version and the first error line are drawn.
-  sleep 0.5
-  local ax ay aw ah
-  read -r ax ay aw ah < <(window_info "$about" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
-  import -window root -crop "${aw}x${ah}+${ax}+${ay}" +repage "$WORK/no-glx-about.png"
-  area() {  # area X Y W H in dialog units -> ink there
-    ink "$WORK/no-glx-about.png" $(($1 * aw / 231)) $(($2 * ah / 270)) $(($3 * aw / 231)) $(($4 * ah / 270))
-  }
+  # Its texts: the labels are drawn, the OpenGL values are empty, GLU's
+  # version and the first error line are drawn.
   local labels values glu first second
-  labels=$(area 12 29 37 53) values=$(area 61 29 156 81) glu=$(area 61 137 153 8)
-  first=$(area 18 195 89 8) second=$(area 18 208 89 8)
+  read -r labels values glu first second < <(about_ink "$about" no-glx-about)
   echo "    dark pixels: labels $labels, OpenGL values $values, GLU version $glu, error lines $first and $second"
   check "About shows its labels" test "$labels" -gt 20
   check "and empty texts for OpenGL's vendor, renderer, version and extensions" test "$values" -eq 0
