@@ -4,11 +4,8 @@
 #   scripts/with-wine.sh [--visible] COMMAND [ARGS...]
 # VANDREL_WINEARCH (win32 or win64; default: win32 where this machine runs
 # 32-bit code, else win64) picks the Wine; the prefix is $VANDREL_WINEPREFIX
-# (default build/wineprefix-ARCH), made on first use: by Wine, or as a copy
-# of $VANDREL_WINEPREFIX_TEMPLATE, a made prefix that no Wine uses meanwhile
-# (the emulated i386 system's, whose making takes minutes there). With
-# --visible and a DISPLAY already set, that display is used instead of a
-# private one.
+# (default build/wineprefix-ARCH), made on first use. With --visible and a
+# DISPLAY already set, that display is used instead of a private one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/private-home.sh"
@@ -65,17 +62,6 @@ cleanup() { $wineserver -k >/dev/null 2>&1; }
 stop_when_asked cleanup
 
 mkdir -p "$(dirname "$WINEPREFIX")"
-template=${VANDREL_WINEPREFIX_TEMPLATE:-}
-if [ ! -f "$WINEPREFIX/system.reg" ] && [ -n "$template" ] && [ -f "$template/system.reg" ]; then
-  echo "making the Wine prefix $WINEPREFIX (once), a copy of $template" >&2
-  # Copied beside it and moved in whole: a copy cut short is never taken
-  # for a prefix.
-  part=$WINEPREFIX.copying
-  rm -rf "${part:?}"
-  cp -a "$template" "$part"
-  rmdir "$WINEPREFIX" 2>/dev/null || true
-  mv -T "$part" "$WINEPREFIX"
-fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX (once)" >&2
   # Quiet when it works; Wine's own reason when it does not (a prefix owned
