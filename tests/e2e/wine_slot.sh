@@ -25,5 +25,13 @@ if ! flock -n 9; then
   echo "waiting for the Wine slot $slot ($WINE_SLOTS/$slot.lock), taken by another test (at most ${limit}s)" >&2
   flock -w "$limit" 9 || { echo "the Wine slot $slot was not free within ${limit}s" >&2; exit 1; }
 fi
-# The lock goes with every process of the session and ends with the last.
-VANDREL_WINEPREFIX=$WINE_SLOTS/$slot exec "$root/scripts/with-wine.sh" bash "$@"
+prefix=$WINE_SLOTS/$slot
+# Nothing of this slot runs now but what a session stopped by CTest at its
+# time limit left behind: Wine's server, started to stay, and its services,
+# which would hold on to the prefix and answer the next test's programs.
+wineserver=/usr/lib/wine/wineserver64
+[ -x $wineserver ] || wineserver=wineserver
+WINEPREFIX=$prefix $wineserver -k >/dev/null 2>&1 || true
+# The lock is this script's: Wine's server leaves the session's process
+# tree, so it is not handed on.
+VANDREL_WINEPREFIX=$prefix "$root/scripts/with-wine.sh" bash "$@" 9>&-
