@@ -16,6 +16,8 @@
 # RUNS: start-ups per program (default 7). PART: memory, frame, read,
 # wine-read, wine-startup, native-startup, wine-mesa (default all of them).
 set -euo pipefail
+# Builds use every processor (the presets name no number of jobs).
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=7

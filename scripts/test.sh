@@ -25,7 +25,7 @@ rest_in_group "$root/scripts/test.sh" "$@"
 step() { printf '\n=== %s === (%s)\n' "$*" "$(date +%T)"; }
 # Every build and every family's CTest use all the processors there are.
 jobs=$(nproc)
-export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 logs=$root/build/logs
 mkdir -p "$logs"
 
