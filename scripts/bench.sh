@@ -18,6 +18,8 @@
 # wine-read, wine-startup, native-startup, wine-mesa, wine-zink (default all
 # of them).
 set -euo pipefail
+# Builds use every processor (the presets name no number of jobs).
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=7

@@ -8,6 +8,8 @@
 # as scripts/package-debs.sh makes it. Needs root and the Debian mirror.
 #   scripts/fresh-debs.sh SUITE [amd64|i386|arm64]...   (e.g. trixie amd64 arm64; amd64 alone by default)
 set -euo pipefail
+# Builds use every processor (the presets name no number of jobs).
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 [ $# -ge 1 ] || { sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0" >&2; exit 2; }

@@ -16,6 +16,8 @@
 # A crashing input is written as build/fuzz-long/run/crash-*. The last line
 # gives executions, coverage and findings.
 set -euo pipefail
+# Builds use every processor (the presets name no number of jobs).
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=${1:-10000000}

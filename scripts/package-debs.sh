@@ -6,6 +6,8 @@
 # dependencies). The packages land in build/PRESET/vandrel_VERSION_ARCH.deb.
 #   scripts/package-debs.sh [amd64|i386|arm64]...   (all three by default)
 set -euo pipefail
+# Builds use every processor (the presets name no number of jobs).
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh test

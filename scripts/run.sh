@@ -7,6 +7,8 @@
 # its close box does.
 #   scripts/run.sh [--native]   (--native: the native Linux viewer, no Wine)
 set -euo pipefail
+# Builds use every processor (the presets name no number of jobs).
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 

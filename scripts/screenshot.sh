@@ -6,6 +6,8 @@
 # under Wine (docs/about.png). Builds what it needs first.
 #   scripts/screenshot.sh [OUT_DIR]   (default docs/)
 set -euo pipefail
+# Builds use every processor (the presets name no number of jobs).
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != --inside ]; then

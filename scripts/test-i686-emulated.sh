@@ -17,6 +17,8 @@
 # VANDREL_I386_SMP: the guest's processors (default 2: Wine, its server, X and
 # the test share them; about a quarter faster than 1 on 2 cores).
 set -euo pipefail
+# Builds use every processor (the presets name no number of jobs).
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 smp=${VANDREL_I386_SMP:-2}

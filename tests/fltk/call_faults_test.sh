@@ -66,17 +66,6 @@ fault_case() {  # fault_case FAULT PICTURE: FAULT fails, in that picture (0 to 3
   check "$1: no sanitizer report" not_reported "$WORK/$name.err"
   check "$1: the call failed in ${pictures[$2]}.bmp" grep -qx "call fault: failed in ${pictures[$2]}.bmp" "$WORK/$name.err"
 }
-# stable_shot FILE: a shot once two in a row are alike: the sanitized viewer
-# may still be drawing the frames of the last keys.
-stable_shot() {
-  shot "$1"
-  for _ in $(seq 20); do
-    SETTLE=0.3 shot "$1.next.png"
-    [ "$(differing "$1" "$1.next.png")" = 0 ] && break
-    mv "$1.next.png" "$1"
-  done
-  rm -f "$1.next.png"
-}
 not_reported() {
   ! grep -E 'Sanitizer|runtime error' "$1" || { head -n 30 "$1"; return 1; }
 }

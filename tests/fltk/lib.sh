@@ -73,6 +73,17 @@ first_frame() {
   echo "    first frame after $((($(date +%s%N) - started) / 1000000)) ms"
   SETTLE=1 shot "$1"
 }
+# stable_shot FILE: a shot once two in a row are alike (6 s at most): a
+# loaded or sanitized viewer may still be drawing the frames of the last keys.
+stable_shot() {
+  shot "$1"
+  for _ in $(seq 20); do
+    SETTLE=0.3 shot "$1.next.png"
+    [ "$(differing "$1" "$1.next.png")" = 0 ] && break
+    mv "$1.next.png" "$1"
+  done
+  rm -f "$1.next.png"
+}
 pixels() { identify -format '%[fx:w*h]' "$1"; }
 # render_diff NAME DIR [ANGLE_X ANGLE_Y]: the count of pixels of $WORK/NAME.png,
 # a shot of the OpenGL area, that differ by more than 8% from a headless

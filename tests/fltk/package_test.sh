@@ -50,7 +50,7 @@ echo "# the unpacked viewer, started as the entry starts it"
 VANDREL=$root/usr/bin/vandrel
 check "the window opens" start_viewer "$root/usr/share/vandrel" || finish
 read -r w h < <(size "$GL" | tr x ' ')
-shot "$WORK/start.png"
+first_frame "$WORK/start.png"
 diff=$(render_diff start "$TEXTURES")
 check "it shows the textured frame of the headless render ($diff pixels differ)" few_differ "$diff" "$((w * h))"
 key alt+f x

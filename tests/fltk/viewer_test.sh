@@ -23,7 +23,7 @@ echo "    OpenGL area ${cw}x${ch}"
 check "the OpenGL area fills the window below the menu bar" test "$cw" = 400 -a "$ch" -lt 400 -a "$ch" -gt 350
 
 echo "# the picture"
-shot "$WORK/start.png"
+first_frame "$WORK/start.png"
 total=$(pixels "$WORK/start.png")
 diff=$(render_diff start "$run")
 echo "    window vs headless render: $diff of $total pixels differ by more than 8%"
@@ -32,22 +32,22 @@ check "the picture is not blank" lit "$WORK/start.png"
 
 echo "# arrow keys"
 key $(printf 'Right %.0s' $(seq 72))
-shot "$WORK/turned.png"
+stable_shot "$WORK/turned.png"
 check "72 presses of Right give the start picture back" test "$(differing "$WORK/start.png" "$WORK/turned.png")" -eq 0
 key Left
-shot "$WORK/left.png"
+stable_shot "$WORK/left.png"
 check "one Left changes it" test "$(differing "$WORK/start.png" "$WORK/left.png")" -gt 500
 diff=$(render_diff left "$run" 0 -5)
 check "to the headless render at angleY -5 ($diff pixels differ)" few_differ "$diff" "$total"
 key Right Up Down Escape a
-shot "$WORK/back.png"
+stable_shot "$WORK/back.png"
 check "Right, Up, Down, Escape and a letter give the start picture back, and the window stays" \
   test "$(differing "$WORK/start.png" "$WORK/back.png")" -eq 0 -a -n "$(window_id Vandrel 1)"
 
 echo "# resizing"
 xdotool windowsize --sync "$MAIN" 300 200 >/dev/null 2>&1
 read -r sw sh < <(size "$GL" | tr x ' ')
-shot "$WORK/small.png"
+stable_shot "$WORK/small.png"
 diff=$(render_diff small "$run")
 check "at 300 x 200 the ${sw}x${sh} area shows the headless render of that size ($diff pixels differ)" \
   few_differ "$diff" "$((sw * sh))"
@@ -56,7 +56,7 @@ sleep 0.5
 echo "    window $(size "$MAIN") with the menu bar alone"
 check "down to the menu bar alone it goes on" alive "$VIEWER_PID"
 xdotool windowsize --sync "$MAIN" 400 400 >/dev/null 2>&1
-shot "$WORK/restored.png"
+stable_shot "$WORK/restored.png"
 diff=$(differing "$WORK/restored.png" "$WORK/start-native.png")
 check "back at 400 x 400 the area is ${cw}x${ch} again" test "$(size "$GL")" = "${cw}x${ch}"
 check "and shows the headless render's frame ($diff pixels differ)" few_differ "$diff" "$total"
@@ -68,7 +68,7 @@ about=$(window_id "About OpenGL")
 check "Alt+H, A opens About OpenGL" test -n "$about"
 echo "    About window $(size "$about")"
 xdotool windowmove --sync "$about" 600 300 >/dev/null 2>&1
-shot "$WORK/uncovered.png"
+stable_shot "$WORK/uncovered.png"
 check "the main window repaints while About is open" test "$(differing "$WORK/start.png" "$WORK/uncovered.png")" -eq 0
 about_escape_then_return "$about"
 # Space presses OK, as on Windows, where OK has the keyboard focus.

@@ -10,6 +10,10 @@ set -uo pipefail
 source=$1
 failures=0
 mkdir -p "$WORK"
+# Stopped itself, it stops the wrapper of the case under way, which runs in a
+# group of its own.
+top=
+trap '[ -z "$top" ] || kill -TERM -- -"$top" 2>/dev/null; exit 143' INT TERM HUP
 
 # Everything a case starts carries its own mark in its environment.
 marked() {
@@ -61,6 +65,7 @@ for case in "${cases[@]}"; do
     rc=0
     wait "$top" || rc=$?
   fi
+  top=
   left=$(marked "$mark")
   want=$((128 + $(kill -l "$signal")))
   # Ended by the TERM sent to each group, not by the KILL that follows

@@ -88,6 +88,9 @@ protected:
     {
         window = openTestWindow();
         ASSERT_NE(window, nullptr);
+        // The dialog's timer comes only once no paint is pending: a window
+        // that never stops asking for one would hold the modal loop for good.
+        ASSERT_TRUE(pumpMessages());
         while (glGetError() != GL_NO_ERROR) {
         }
     }

@@ -98,13 +98,13 @@ TEST_F(MainWindow, ARepeatedKeyMessageStepsOnce)
 
 TEST_F(MainWindow, EveryKeyRequestsOneRepaintButOnlyArrowsTurn)
 {
-    pumpMessages();
+    ASSERT_TRUE(pumpMessages());
     ASSERT_FALSE(repaintPending());
     press('A');
     EXPECT_EQ(appState.angleX, 0.f);
     EXPECT_EQ(appState.angleY, 0.f);
     EXPECT_TRUE(repaintPending());
-    pumpMessages();
+    ASSERT_TRUE(pumpMessages());
     EXPECT_FALSE(repaintPending()) << "the paint validates the whole client area";
     press(VK_RIGHT);
     EXPECT_TRUE(repaintPending());
@@ -146,7 +146,7 @@ TEST_F(MainWindow, UnknownCommandsAreIgnored)
 
 TEST_F(MainWindow, PaletteMessagesWithoutAPaletteReturnZeroAndRequestNothing)
 {
-    pumpMessages();
+    ASSERT_TRUE(pumpMessages());
     EXPECT_EQ(SendMessageA(window, WM_QUERYNEWPALETTE, 0, 0), 0);
     EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0), 0);
     EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(window), 0), 0);
@@ -174,14 +174,14 @@ TEST_F(MainWindow, PaletteMessagesWithAPaletteRealizeItAndClosingDeletesIt)
     appState.logicalPalette = palette;
     HDC dc = appState.deviceContext;
     auto* defaultPalette = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
-    pumpMessages();
+    ASSERT_TRUE(pumpMessages());
     ASSERT_FALSE(repaintPending());
 
     SelectPalette(dc, defaultPalette, FALSE);
     EXPECT_GE(SendMessageA(window, WM_QUERYNEWPALETTE, 0, 0), 0);
     EXPECT_EQ(GetCurrentObject(dc, OBJ_PAL), palette) << "selected again";
     EXPECT_TRUE(repaintPending()) << "the focus event asks for a repaint";
-    pumpMessages();
+    ASSERT_TRUE(pumpMessages());
 
     SelectPalette(dc, defaultPalette, FALSE);
     EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0), 0);

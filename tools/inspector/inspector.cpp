@@ -3,7 +3,7 @@
 // per line, and answers each with one or more lines ending in "." alone, so
 // a test keeps one Wine process for the whole run.
 //
-//   wait SECONDS TITLE      -> "ok" once a top-level window with that caption exists
+//   wait SECONDS TITLE      -> "ok" once a top-level window with that caption is shown
 //   rect TITLE              -> "window L T R B" and "client L T R B" (screen coordinates)
 //   menu TITLE              -> "menu present" when the window has a menu bar
 //   menutemplate ID FILE    -> menu resource ID in FILE, one line per item:
@@ -85,6 +85,14 @@ static std::vector<std::string> splitArguments(const std::string& line, size_t c
 static HWND findTitle(const std::string& title)
 {
     return FindWindowA(nullptr, title.c_str());
+}
+
+// A window made but never shown is of no use to a test: it waits for one
+// that is, and fails in its bound when none comes.
+static bool shownTitle(const std::string& title)
+{
+    HWND window = findTitle(title);
+    return window && IsWindowVisible(window);
 }
 
 static void printRect(const char* name, RECT r)
@@ -401,9 +409,9 @@ static void run(const std::string& line)
     if (verb == "wait") {
         auto args = splitArguments(rest, 2);  // SECONDS TITLE
         DWORD limit = GetTickCount() + static_cast<DWORD>(std::atoi(args[0].c_str()) * 1000);
-        while (!findTitle(args.size() > 1 ? args[1] : "") && static_cast<int>(limit - GetTickCount()) > 0)
+        while (!shownTitle(args.size() > 1 ? args[1] : "") && static_cast<int>(limit - GetTickCount()) > 0)
             Sleep(100);
-        std::printf("%s\n", findTitle(args.size() > 1 ? args[1] : "") ? "ok" : "timeout");
+        std::printf("%s\n", shownTitle(args.size() > 1 ? args[1] : "") ? "ok" : "timeout");
     } else if (verb == "rect") {
         HWND window = findTitle(rest);
         RECT outer = {}, client = {};
