@@ -79,10 +79,11 @@ cmake -S tests/reader32 -B build/reader32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/li
 cmake --build build/reader32 -j2
 (cd build/reader32 && ctest --output-on-failure --no-tests=error)
 # The scene's OpenGL calls on the x87 unit, whatever precision it was left
-# at: through OSMesa, and in the i386 viewer in a private X display.
+# at: through OSMesa, and in the i386 viewer in a private X display; and
+# Mesa's shader cache of the i386 OSMesa kept out of the home.
 cmake --preset i386 >/dev/null
-cmake --build --preset i386 --target scene_precision_test vandrel x87_probe
-ctest --preset i386 -R 'scene_precision_test|fltk_x87_emulated'
+cmake --build --preset i386 --target scene_precision_test render_frame vandrel x87_probe
+ctest --preset i386 -R 'scene_precision_test|fltk_x87_emulated|osmesa_shader_cache'
 
 step "arm64 by Debian's cross compiler: the portable code's tests and the viewer (against the native render, File > Exit) under qemu-aarch64"
 cmake --preset arm64 >/dev/null

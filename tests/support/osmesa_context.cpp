@@ -3,9 +3,18 @@
 #include <GL/osmesa.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#ifndef VANDREL_SHADER_CACHE_DIR
+#error "VANDREL_SHADER_CACHE_DIR names the build's folder for Mesa's shader cache"
+#endif
 
 bool openOffscreenContext(OffscreenContext& offscreen, int width, int height)
 {
+    // Mesa keeps its shader cache in MESA_SHADER_CACHE_DIR, else under
+    // XDG_CACHE_HOME, else in the home the user database names, whatever HOME
+    // says: the tests, the tools and the icon keep it in the build's folder.
+    setenv("MESA_SHADER_CACHE_DIR", VANDREL_SHADER_CACHE_DIR, 1);
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
     if (!context)
         return false;
