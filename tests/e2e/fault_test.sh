@@ -78,7 +78,7 @@ le32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
 # logged PREFIX: a line of the log starts with PREFIX.
 logged() { grep -qF -- "$1" < <(cut -c1-${#1} "$log" 2>/dev/null); }
 not_logged() { ! logged "$1"; }
-count_logged() { cut -c1-${#1} "$log" | grep -cxF -- "$1"; }
+count_logged() { if [ -s "$log" ]; then cut -c1-${#1} "$log" | grep -cxF -- "$1"; else echo "no $log"; fi; }
 # in_order PREFIX...: lines starting with each PREFIX, in this order.
 in_order() {
   local from=0 prefix line
