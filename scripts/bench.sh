@@ -100,8 +100,8 @@ measure() {
     # The programs, the pictures and Mesa's DLLs in one folder, where each
     # program loads its opengl32 from once Wine is told to take a native one
     # first; the frame on Wine's builtin too, from a folder without them.
-    local mesa=$work/mesa builtin=$work/builtin exe
-    rm -rf "$mesa" "$builtin" && mkdir -p "$mesa" "$builtin"
+    local mesa=${work:?}/mesa builtin=${work:?}/builtin exe
+    rm -rf "${mesa:?}" "${builtin:?}" && mkdir -p "$mesa" "$builtin"
     cp "$pictures"/*.bmp "$mesa"/ && cp "$pictures"/*.bmp "$builtin"/
     for exe in shipped/Vandrel.exe tools/bench/minimal_gl.exe tools/bench/bare_gl.exe tools/bench/wgl_frames.exe; do
       cp "$root/build/$windows/$exe" "$mesa"/

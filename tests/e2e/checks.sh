@@ -2,6 +2,7 @@
 # Windows product under Wine and the native viewer alike. Expects WORK (a
 # scratch folder); the test's own start_viewer sets VIEWER_PID.
 
+: "${WORK:?names the scratch folder of the test}"
 mkdir -p "$WORK"
 failures=0
 # check DESCRIPTION COMMAND...: counts a failure and returns 1 on it, so that

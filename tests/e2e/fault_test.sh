@@ -15,7 +15,7 @@ set -uo pipefail
 
 standin_beside_zip_program
 log=$folder/faults.log
-rm -rf "$WORK/logs" && mkdir -p "$WORK/logs"  # each case's log, kept
+rm -rf "${WORK:?}/logs" && mkdir -p "$WORK/logs"  # each case's log, kept
 
 # --- one case --------------------------------------------------------------
 
@@ -570,8 +570,8 @@ done
 # picture's list calls run at once instead of being recorded. The last one
 # run, rock's, leaves its picture as the current texture; no list is made, so
 # every face shows it: as a render whose only list holds rock's picture.
-rock_only=$WORK/rock-only
-rm -rf "$rock_only" && mkdir -p "$rock_only" && cp "$folder/rock.bmp" "$rock_only/sky.bmp"
+rock_only=${WORK:?}/rock-only
+rm -rf "${rock_only:?}" && mkdir -p "$rock_only" && cp "$folder/rock.bmp" "$rock_only/sky.bmp"
 begin_case "glGenLists -> 0: no list made, loading goes on; the frame draws without lists; About lists the errors; exit 0"
 launch "glGenLists"
 if window_opens && answers; then

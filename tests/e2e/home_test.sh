@@ -12,8 +12,8 @@ wrappers=(with-display.sh with-weston.sh with-wine.sh)
 # sway is installed where the viewer speaks Wayland (FLTK 1.4).
 command -v sway >/dev/null && wrappers+=(with-sway.sh)
 for wrapper in "${wrappers[@]}"; do
-  home=$WORK/home-$wrapper
-  rm -rf "$home" "$WORK/prefix" && mkdir -p "$home"
+  home=${WORK:?}/home-$wrapper
+  rm -rf "${home:?}" "${WORK:?}/prefix" && mkdir -p "$home"
   # Wine makes a prefix of its own here, as on its first run, when it writes
   # its menu entries and desktop files.
   : >"$WORK/inside"
@@ -26,5 +26,5 @@ for wrapper in "${wrappers[@]}"; do
   [ -z "$left" ] || sed 's/^/    left: /' <<<"$left" | head -n 20
   check "$wrapper: the home it was started from stays empty" test -z "$left"
 done
-rm -rf "$WORK/prefix"
+rm -rf "${WORK:?}/prefix"
 report

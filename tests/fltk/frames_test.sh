@@ -9,8 +9,8 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 probed_viewer
 
 frames() { count_lines '^glXSwapBuffers' "$log"; }

@@ -11,8 +11,8 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 scale=$SWAY_SCALE
 mkdir -p "$WORK"
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
 # node TITLE: the viewer's window of that title in sway's tree, as JSON.
 node() {
