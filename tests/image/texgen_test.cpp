@@ -32,7 +32,10 @@ const char* const pictures[] = {"sky.bmp", "water.bmp", "grass.bmp", "rock.bmp"}
 TEST(Texgen, WritesTheCommittedPicturesByteForByte)
 {
     ScopedTempDir dir;
-    ASSERT_EQ(std::system((shellWord(TEXGEN_PATH) + " " + shellWord(dir.path())).c_str()), 0);
+    const std::string runner = TEXGEN_RUNNER;
+    const std::string command = (runner.empty() ? "" : shellWord(runner) + " ") + shellWord(TEXGEN_PATH) + " " +
+                                shellWord(dir.path());
+    ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const std::vector<char> generated = fileBytes(dir.path() + "/" + name);
