@@ -2,11 +2,13 @@
 # The display wrappers stopped: INT, TERM or HUP to the wrapper alone, while
 # its command runs, ends within a few seconds everything it started (the
 # server, the window manager or compositor, the command and what that
-# started) and the wrapper ends by the same signal.
-#   tests/scripts/stop_test.sh SOURCE_DIR
+# started) and the wrapper ends by the same signal, leaving nothing in the
+# temporary folder; with-wine.sh too, stopped while it makes its prefix.
+#   tests/scripts/stop_test.sh SOURCE_DIR   Expects WORK.
 set -uo pipefail
 source=$1
 failures=0
+rm -rf "${WORK:?}" && mkdir -p "$WORK"
 
 # Everything a case starts carries its own mark in its environment.
 marked() {
@@ -18,27 +20,47 @@ marked() {
   done | sort | tr '\n' ' '
 }
 
+# temporary: what the case's temporary folder holds, but for the server
+# folders Wine makes there (wine-XXXXXX), which Wine keeps, stopped or not.
+temporary() { find "$tmp" -mindepth 1 -maxdepth 1 ! -name 'wine-??????' -printf '%f ' 2>&1; }
+
 # Each wrapper and signal; the three signals once, since the wrappers share
 # their stopping (scripts/process-groups.sh).
 cases=(with-display:INT with-display:TERM with-display:HUP with-weston:TERM)
 # sway is installed where the viewer speaks Wayland (FLTK 1.4).
 command -v sway >/dev/null && cases+=(with-sway:TERM)
+# with-wine.sh making a new prefix (Wine's first boot, tens of seconds).
+cases+=(with-wine:TERM)
 for case in "${cases[@]}"; do
   wrapper=${case%:*} signal=${case#*:}
   mark=$wrapper-$signal-$$
-  log=$(mktemp)
+  log=$WORK/$wrapper-$signal.err
+  # A temporary folder of its own, empty, looked at after.
+  tmp=$WORK/tmp-$wrapper-$signal
+  mkdir -p "$tmp"
   # The command is a shell with a child: the sleep ends only when the
   # command's whole group is stopped, not its first process alone.
   # (Started as a shell starts a job: its INT at the default.)
   set -m
-  env STOP_TEST_MARK="$mark" "$source/scripts/$wrapper.sh" sh -c 'sleep 600; echo unreachable' \
-    >/dev/null 2>"$log" </dev/null &
+  env STOP_TEST_MARK="$mark" TMPDIR="$tmp" VANDREL_WINEPREFIX="$WORK/prefix" \
+    "$source/scripts/$wrapper.sh" sh -c 'sleep 600; echo unreachable' >/dev/null 2>"$log" </dev/null &
   top=$!
   set +m
-  for _ in $(seq 200); do
-    [[ " $(marked "$mark") " == *" sleep "* ]] && break
-    sleep 0.1
-  done
+  if [ "$wrapper" = with-wine ]; then
+    # Stopped while Wine makes the prefix (a few seconds): a second after
+    # its boot log is there (beside the prefix, or in the temporary folder),
+    # which is waited for 60 s at most.
+    for _ in $(seq 1200); do
+      [ -n "$(temporary)" ] || compgen -G "$WORK/prefix?*" >/dev/null && break
+      sleep 0.05
+    done
+    sleep 1
+  else
+    for _ in $(seq 200); do
+      [[ " $(marked "$mark") " == *" sleep "* ]] && break
+      sleep 0.1
+    done
+  fi
   before=$(marked "$mark")
   kill -s "$signal" "$top"
   rc=running
@@ -55,11 +77,14 @@ for case in "${cases[@]}"; do
   # Ended by the TERM sent to each group, not by the KILL that follows
   # when something outlives it.
   killed=$(grep -c 'did not end on TERM' "$log")
-  rm -f "$log"
-  if [ "$rc" = "$want" ] && [ -z "$left" ] && [ "$killed" = 0 ]; then
-    echo "ok   - $wrapper, $signal: $before ended; exit $rc"
+  # What it left in the temporary folder, and beside the prefix.
+  files=$(temporary; find "$WORK" -maxdepth 1 -name 'prefix?*' -printf '%f ' 2>&1)
+  rm -rf "${WORK:?}/prefix" "${tmp:?}"
+  if [ "$rc" = "$want" ] && [ -z "$left" ] && [ "$killed" = 0 ] && [ -z "$files" ]; then
+    echo "ok   - $wrapper, $signal: $before ended; exit $rc; no file left"
   else
-    echo "FAIL - $wrapper, $signal: exit $rc (want $want); $killed groups killed; still running of $before: ${left:-nothing}"
+    echo "FAIL - $wrapper, $signal: exit $rc (want $want); $killed groups killed; still running of $before: ${left:-nothing}; files left: ${files:-none}"
+    sed 's/^/    /' "$log"
     failures=$((failures + 1))
     # What a failed case left is this test's own: ended by PID.
     for p in /proc/[0-9]*; do
