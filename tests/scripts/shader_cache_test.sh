@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What the build and ctest run through OSMesa outside the display wrappers
 # (an OSMesa test, and the icon's step with the build's render_frame) keeps
-# Mesa's shader cache in the build's folder, whatever the caller's HOME and
-# XDG_CACHE_HOME: run with both at empty folders, they stay empty; run with
-# no XDG_CACHE_HOME, the home the user database names (where Mesa goes then,
-# not to HOME) gets nothing: its .cache is covered by an empty folder in a
-# mount namespace of its own, and looked at after.
+# Mesa's shader cache in the build's folder (the icon's beside the icon),
+# whatever the caller's HOME and XDG_CACHE_HOME: run with both at empty
+# folders, they stay empty; run with no XDG_CACHE_HOME, the home the user
+# database names (where Mesa goes then, not to HOME) gets nothing: its .cache
+# is covered by an empty folder in a mount namespace of its own, and looked
+# at after.
 #   shader_cache_test.sh ROOT BUILD PROBE RENDER_FRAME [EMULATOR]   Expects WORK.
 set -uo pipefail
 root=$1 build=$2
@@ -39,7 +40,8 @@ HOME=$WORK/caller/home XDG_CACHE_HOME=$WORK/caller/cache "${steps[@]}" "$WORK/ca
 check "an OSMesa test and the icon's step, with HOME and XDG_CACHE_HOME set, run" test $? = 0
 empty_after "HOME" "$WORK/caller/home"
 empty_after "XDG_CACHE_HOME" "$WORK/caller/cache"
-check "Mesa's shader cache is the build's, $cache" test -s "$cache/index"
+check "the test's shader cache is the build's, $cache" test -s "$cache/index"
+check "the icon's is beside the icon" test -s "$WORK/caller/out/mesa-shader-cache/mesa_shader_cache/index"
 
 # Without XDG_CACHE_HOME: the real home's .cache, as Mesa finds it.
 real=$(getent passwd "$(id -u)" | cut -d: -f6)

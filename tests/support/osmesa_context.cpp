@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifndef VANDREL_SHADER_CACHE_DIR
-#error "VANDREL_SHADER_CACHE_DIR names the build's folder for Mesa's shader cache"
-#endif
 
 bool openOffscreenContext(OffscreenContext& offscreen, int width, int height)
 {
+#ifdef VANDREL_SHADER_CACHE_DIR
     // Mesa keeps its shader cache in MESA_SHADER_CACHE_DIR, else under
     // XDG_CACHE_HOME, else in the home the user database names, whatever HOME
-    // says: the tests, the tools and the icon keep it in the build's folder.
+    // says: the tests keep it in the build's folder. (render_frame, whose
+    // bytes name no build folder, is given it by its caller.)
     setenv("MESA_SHADER_CACHE_DIR", VANDREL_SHADER_CACHE_DIR, 1);
+#endif
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
     if (!context)
         return false;
