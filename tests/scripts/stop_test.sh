@@ -35,9 +35,9 @@ for case in "${cases[@]}"; do
   wrapper=${case%:*} signal=${case#*:}
   mark=$wrapper-$signal-$$
   log=$WORK/$wrapper-$signal.err
-  # A temporary folder of its own, empty, looked at after.
-  tmp=$WORK/tmp-$wrapper-$signal
-  mkdir -p "$tmp"
+  # A temporary folder of its own, empty, looked at after. (In the system's
+  # one: a socket's path, which Weston makes in it, has room for 107 bytes.)
+  tmp=$(mktemp -d)
   # The command is a shell with a child: the sleep ends only when the
   # command's whole group is stopped, not its first process alone.
   # (Started as a shell starts a job: its INT at the default.)
@@ -52,12 +52,14 @@ for case in "${cases[@]}"; do
     # which is waited for 60 s at most.
     for _ in $(seq 1200); do
       [ -n "$(temporary)" ] || compgen -G "$WORK/prefix?*" >/dev/null && break
+      kill -0 "$top" 2>/dev/null || break
       sleep 0.05
     done
     sleep 1
   else
     for _ in $(seq 200); do
       [[ " $(marked "$mark") " == *" sleep "* ]] && break
+      kill -0 "$top" 2>/dev/null || break
       sleep 0.1
     done
   fi
