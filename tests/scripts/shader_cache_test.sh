@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
 # What the build and ctest run through OSMesa outside the display wrappers
-# (an OSMesa test, and the icon's step with the build's render_frame) keeps
-# Mesa's shader cache in the build's folder (the icon's beside the icon),
+# (an OSMesa test, render_frame, and the icon's step with it) keeps Mesa's
+# shader cache in the build's folder (beside the program; the icon's beside
+# the icon),
 # whatever the caller's HOME and XDG_CACHE_HOME: run with both at empty
 # folders, they stay empty; run with no XDG_CACHE_HOME, the home the user
 # database names (where Mesa goes then, not to HOME) gets nothing: its .cache
 # is covered by an empty folder in a mount namespace of its own, and looked
 # at after.
-#   shader_cache_test.sh ROOT BUILD PROBE RENDER_FRAME [EMULATOR]   Expects WORK.
+#   shader_cache_test.sh ROOT PROBE RENDER_FRAME [EMULATOR]   Expects WORK.
 set -uo pipefail
-root=$1 build=$2
+root=$1
 
 if [ "${1:-}" = --steps ]; then
-  # --steps ROOT BUILD PROBE RENDER_FRAME EMULATOR OUT: the OSMesa steps.
-  root=$2 probe=$4 render_frame=$5 emulator=$6 out=$7
+  # --steps ROOT PROBE RENDER_FRAME EMULATOR OUT: the OSMesa steps.
+  root=$2 probe=$3 render_frame=$4 emulator=$5 out=$6
   IFS=';' read -r -a runner <<<"$emulator"
   "${runner[@]}" "$probe" >"$out/probe.out" 2>&1 || { echo "    $probe failed:"; sed 's/^/    /' "$out/probe.out"; exit 1; }
+  "${runner[@]}" "$render_frame" 64 64 10 -15 "$out/frame.ppm" "$root/textures" >"$out/frame.out" 2>&1 ||
+    { echo "    render_frame failed:"; sed 's/^/    /' "$out/frame.out"; exit 1; }
   cmake "-DEMULATOR=$emulator" "-DRENDER_FRAME=$render_frame" "-DTEXTURES=$root/textures" -DCONVERT=convert \
     "-DOUTPUT=$out/icon.png" -DSIZES=16 -P "$root/cmake/VandrelIcon.cmake" >"$out/icon.out" 2>&1 ||
     { echo "    the icon's step failed:"; sed 's/^/    /' "$out/icon.out"; exit 1; }
   exit 0
 fi
 . "$root/tests/e2e/checks.sh"
-steps=(bash "$0" --steps "$1" "$2" "$3" "$4" "${5:-}")
-cache=$build/mesa-shader-cache/mesa_shader_cache
+steps=(bash "$0" --steps "$1" "$2" "$3" "${4:-}")
+cache=mesa-shader-cache/mesa_shader_cache
 # (The caller's own choice of folder is not the case here.)
 unset MESA_SHADER_CACHE_DIR
 
@@ -37,11 +40,12 @@ empty_after() {
 
 rm -rf "${WORK:?}/caller" && mkdir -p "$WORK/caller/home" "$WORK/caller/cache" "$WORK/caller/out"
 HOME=$WORK/caller/home XDG_CACHE_HOME=$WORK/caller/cache "${steps[@]}" "$WORK/caller/out"
-check "an OSMesa test and the icon's step, with HOME and XDG_CACHE_HOME set, run" test $? = 0
+check "an OSMesa test, render_frame and the icon's step, with HOME and XDG_CACHE_HOME set, run" test $? = 0
 empty_after "HOME" "$WORK/caller/home"
 empty_after "XDG_CACHE_HOME" "$WORK/caller/cache"
-check "the test's shader cache is the build's, $cache" test -s "$cache/index"
-check "the icon's is beside the icon" test -s "$WORK/caller/out/mesa-shader-cache/mesa_shader_cache/index"
+check "the test's shader cache is beside it" test -s "$(dirname "$2")/$cache/index"
+check "render_frame's beside it" test -s "$(dirname "$3")/$cache/index"
+check "the icon's is beside the icon" test -s "$WORK/caller/out/$cache/index"
 
 # Without XDG_CACHE_HOME: the real home's .cache, as Mesa finds it.
 real=$(getent passwd "$(id -u)" | cut -d: -f6)
