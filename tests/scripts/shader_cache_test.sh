@@ -26,7 +26,9 @@ if [ "${1:-}" = --steps ]; then
 fi
 . "$root/tests/e2e/checks.sh"
 steps=(bash "$0" --steps "$1" "$2" "$3" "${4:-}")
-cache=mesa-shader-cache/mesa_shader_cache
+# holds DIR: Mesa wrote its cache in DIR (one file per entry and an index up
+# to Mesa 23.0, one database from 23.1 on).
+holds() { [ -n "$(find "$1" -type f 2>/dev/null | head -n 1)" ]; }
 # (The caller's own choice of folder is not the case here.)
 unset MESA_SHADER_CACHE_DIR
 
@@ -43,9 +45,9 @@ HOME=$WORK/caller/home XDG_CACHE_HOME=$WORK/caller/cache "${steps[@]}" "$WORK/ca
 check "an OSMesa test, render_frame and the icon's step, with HOME and XDG_CACHE_HOME set, run" test $? = 0
 empty_after "HOME" "$WORK/caller/home"
 empty_after "XDG_CACHE_HOME" "$WORK/caller/cache"
-check "the test's shader cache is beside it" test -s "$(dirname "$2")/$cache/index"
-check "render_frame's beside it" test -s "$(dirname "$3")/$cache/index"
-check "the icon's is beside the icon" test -s "$WORK/caller/out/$cache/index"
+check "the test's shader cache is beside it" holds "$(dirname "$2")/mesa-shader-cache"
+check "render_frame's beside it" holds "$(dirname "$3")/mesa-shader-cache"
+check "the icon's is beside the icon" holds "$WORK/caller/out/mesa-shader-cache"
 
 # Without XDG_CACHE_HOME: the real home's .cache, as Mesa finds it.
 real=$(getent passwd "$(id -u)" | cut -d: -f6)

@@ -36,8 +36,10 @@ for case in "${cases[@]}"; do
   mark=$wrapper-$signal-$$
   log=$WORK/$wrapper-$signal.err
   # A temporary folder of its own, empty, looked at after. (In the system's
-  # one: a socket's path, which Weston makes in it, has room for 107 bytes.)
+  # one: a socket's path, which Weston makes in it, has room for 107 bytes;
+  # with-sway.sh, as root, runs sway as nobody, who must reach it.)
   tmp=$(mktemp -d)
+  chmod 755 "$tmp"
   # The command is a shell with a child: the sleep ends only when the
   # command's whole group is stopped, not its first process alone.
   # (Started as a shell starts a job: its INT at the default.)
