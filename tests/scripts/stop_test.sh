@@ -24,6 +24,13 @@ marked() {
 # folders Wine makes there (wine-XXXXXX), which Wine keeps, stopped or not.
 temporary() { find "$tmp" -mindepth 1 -maxdepth 1 ! -name 'wine-??????' -printf '%f ' 2>&1; }
 
+# boot_logs: with-wine.sh's boot log, beside the prefix or in the temporary
+# folder (a file made since the case began that names the prefix).
+boot_logs() {
+  find "$WORK" -maxdepth 1 -name 'prefix?*' -printf '%f ' 2>&1
+  find "$tmpdir" -maxdepth 1 -type f -newer "$WORK/start" -exec grep -lF "$WORK/prefix" {} + 2>/dev/null
+}
+
 # Each wrapper and signal; the three signals once, since the wrappers share
 # their stopping (scripts/process-groups.sh).
 cases=(with-display:INT with-display:TERM with-display:HUP with-weston:TERM)
@@ -43,8 +50,13 @@ for case in "${cases[@]}"; do
   # The command is a shell with a child: the sleep ends only when the
   # command's whole group is stopped, not its first process alone.
   # (Started as a shell starts a job: its INT at the default.)
+  # (Wine 10 ends with a crash making a prefix under a TMPDIR of ours: for
+  # with-wine.sh, the system's temporary folder, looked at for files that
+  # name this prefix.)
+  tmpdir=$tmp; [ "$wrapper" != with-wine ] || tmpdir=${TMPDIR:-/tmp}
+  touch "$WORK/start"
   set -m
-  env STOP_TEST_MARK="$mark" TMPDIR="$tmp" VANDREL_WINEPREFIX="$WORK/prefix" \
+  env STOP_TEST_MARK="$mark" TMPDIR="$tmpdir" VANDREL_WINEPREFIX="$WORK/prefix" \
     "$source/scripts/$wrapper.sh" sh -c 'sleep 600; echo unreachable' >/dev/null 2>"$log" </dev/null &
   top=$!
   set +m
@@ -53,7 +65,7 @@ for case in "${cases[@]}"; do
     # its boot log is there (beside the prefix, or in the temporary folder),
     # which is waited for 60 s at most.
     for _ in $(seq 1200); do
-      [ -n "$(temporary)" ] || compgen -G "$WORK/prefix?*" >/dev/null && break
+      [ -n "$(boot_logs)" ] && break
       kill -0 "$top" 2>/dev/null || break
       sleep 0.05
     done
@@ -82,7 +94,7 @@ for case in "${cases[@]}"; do
   # when something outlives it.
   killed=$(grep -c 'did not end on TERM' "$log")
   # What it left in the temporary folder, and beside the prefix.
-  files=$(temporary; find "$WORK" -maxdepth 1 -name 'prefix?*' -printf '%f ' 2>&1)
+  files=$(temporary; boot_logs)
   rm -rf "${WORK:?}/prefix" "${tmp:?}"
   if [ "$rc" = "$want" ] && [ -z "$left" ] && [ "$killed" = 0 ] && [ -z "$files" ]; then
     echo "ok   - $wrapper, $signal: $before ended; exit $rc; no file left"
