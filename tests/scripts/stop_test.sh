@@ -50,13 +50,14 @@ for case in "${cases[@]}"; do
   # The command is a shell with a child: the sleep ends only when the
   # command's whole group is stopped, not its first process alone.
   # (Started as a shell starts a job: its INT at the default.)
-  # (Wine 10 ends with a crash making a prefix under a TMPDIR of ours: for
-  # with-wine.sh, the system's temporary folder, looked at for files that
-  # name this prefix.)
-  tmpdir=$tmp; [ "$wrapper" != with-wine ] || tmpdir=${TMPDIR:-/tmp}
+  # (Debian 13's Wine 10 crashes making a prefix with TMPDIR set: for
+  # with-wine.sh, TMPDIR as it is, and the system's temporary folder looked
+  # at for files that name this prefix.)
+  tmpdir=$tmp own_tmp=(TMPDIR="$tmp")
+  [ "$wrapper" != with-wine ] || { tmpdir=${TMPDIR:-/tmp} own_tmp=(); }
   touch "$WORK/start"
   set -m
-  env STOP_TEST_MARK="$mark" TMPDIR="$tmpdir" VANDREL_WINEPREFIX="$WORK/prefix" \
+  env STOP_TEST_MARK="$mark" "${own_tmp[@]}" VANDREL_WINEPREFIX="$WORK/prefix" \
     "$source/scripts/$wrapper.sh" sh -c 'sleep 600; echo unreachable' >/dev/null 2>"$log" </dev/null &
   top=$!
   set +m
