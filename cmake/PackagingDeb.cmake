@@ -18,8 +18,9 @@ set(VANDREL_APP_ID example.vandrel.Vandrel)
 
 find_program(VANDREL_CONVERT convert REQUIRED)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/vandrel.png
-  # In a sanitized build, Mesa's own blocks kept until exit are not ours.
-  COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp
+  # In a sanitized build, Mesa's own blocks kept until exit are not ours (the
+  # path quoted for the sanitizers: it may hold a space).
+  COMMAND ${CMAKE_COMMAND} -E env "LSAN_OPTIONS=suppressions='${CMAKE_SOURCE_DIR}/tests/support/lsan.supp'"
           ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DRENDER_FRAME=$<TARGET_FILE:render_frame> -DTEXTURES=${CMAKE_SOURCE_DIR}/textures
           -DCONVERT=${VANDREL_CONVERT} -DOUTPUT=${CMAKE_BINARY_DIR}/vandrel.png -DSIZES=64
           -P ${CMAKE_SOURCE_DIR}/cmake/VandrelIcon.cmake

@@ -14,6 +14,10 @@ if(NOT EXISTS "${RENDER_FRAME}")
   message(FATAL_ERROR "The icon is drawn by the native render_frame, not found at ${RENDER_FRAME}.")
 endif()
 
+# Mesa's shader cache beside the icon, in the build's folder: Mesa takes the
+# home from the user database, not from HOME, when no folder is named.
+get_filename_component(out_dir "${OUTPUT}" DIRECTORY)
+set(ENV{MESA_SHADER_CACHE_DIR} "${out_dir}/mesa-shader-cache")
 # Turned so that two textured sides face the viewer.
 set(frame "${OUTPUT}.ppm")
 execute_process(COMMAND ${EMULATOR} "${RENDER_FRAME}" 256 256 10 -15 "${frame}" "${TEXTURES}"

@@ -74,8 +74,8 @@ load=$(cut -d' ' -f1-3 /proc/loadavg)
 # told to take a native one first; the frame on Wine's builtin too, from a
 # folder without them.
 mesa_frontend() {
-  local mesa=$work/mesa-$1 builtin=$work/builtin exe
-  rm -rf "$mesa" "$builtin" && mkdir -p "$mesa" "$builtin"
+  local mesa=${work:?}/mesa-$1 builtin=${work:?}/builtin exe
+  rm -rf "${mesa:?}" "${builtin:?}" && mkdir -p "$mesa" "$builtin"
   cp "$pictures"/*.bmp "$mesa"/ && cp "$pictures"/*.bmp "$builtin"/
   for exe in shipped/Vandrel.exe tools/bench/minimal_gl.exe tools/bench/bare_gl.exe tools/bench/wgl_frames.exe; do
     cp "$root/build/$windows/$exe" "$mesa"/

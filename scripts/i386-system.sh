@@ -173,7 +173,7 @@ in_root() {
 # Makes the system in the folder $1/out from the packages downloaded to
 # $cache/debs, working in $1.
 make_system() {
-  local w=$1 m=$2 rootfs=$1/root t
+  local w=${1:?} m=$2 rootfs=${1:?}/root t
   log "debootstrap, first stage: Debian 12 i386 with ${#packages[@]} packages from $m (downloads kept in $cache/debs)"
   t=$(date +%s)
   mkdir -p "$cache/debs"
@@ -198,7 +198,7 @@ make_system() {
   chmod 755 "$rootfs/usr/local/sbin/vandrel-init"
   printf '%s' "$fstab" >"$rootfs/etc/fstab"
   echo "$hostname" >"$rootfs/etc/hostname"
-  rm -rf "$rootfs"/var/cache/apt/archives/*.deb "$rootfs"/var/lib/apt/lists/*
+  rm -rf "${rootfs:?}"/var/cache/apt/archives/*.deb "${rootfs:?}"/var/lib/apt/lists/*
   mkdir -p "$w/out"
   # Readable by anyone who may boot it: the kernel is 0600 in the system.
   install -m 644 "$(readlink -f "$rootfs/vmlinuz")" "$w/out/vmlinuz"
@@ -206,7 +206,7 @@ make_system() {
   t=$(date +%s)
   mke2fs -q -t ext4 -L vandrel -d "$rootfs" "$w/out/disk.img" "$disk_size"
   log "disk image (mke2fs -d): $(since "$t")"
-  rm -rf --one-file-system "$rootfs"
+  rm -rf --one-file-system "${rootfs:?}"
 
   # The Wine prefix, made once by booting the new system: the guest runs a
   # job from a folder shared with it.
@@ -231,7 +231,7 @@ key() {
     declare -f make_system in_root
   } | sha256sum | cut -c1-12
 }
-dir=$cache/$suite-i386-$(key)
+dir=${cache:?}/$suite-i386-$(key)
 
 # The maker's first boot, by the booter.
 boot_system() { "$root/scripts/i386-boot.sh" "$@"; }
@@ -291,7 +291,7 @@ cmd_build() {
   work=$(mktemp -d "$cache/make.XXXXXX")
   in_group make_system "$work" "$m"
   sync -f "$work/out/disk.img"
-  rm -rf --one-file-system "$dir"
+  rm -rf --one-file-system "${dir:?}"
   mv "$work/out" "$dir"
   sync -f "$cache"
   prune "$keep"
@@ -303,7 +303,7 @@ remove_leftovers() {
   for d in "$cache"/make.??????; do
     [ -d "$d" ] || continue
     log "removing a dead maker's leftovers: $d ($(du -sh "$d" | cut -f1))"
-    rm -rf --one-file-system "$d"
+    rm -rf --one-file-system "${d:?}"
   done
 }
 
@@ -312,12 +312,12 @@ remove_leftovers() {
 prune() {
   local n=0 d
   while IFS= read -r -d '' d; do
-    d=$cache/${d#* }
+    d=${cache:?}/${d#* }
     [ "$d" = "$dir" ] && continue
     n=$((n + 1))
     [ "$n" -lt "$1" ] && continue
     log "removing an older system: $d ($(du -sh "$d" | cut -f1))"
-    rm -rf --one-file-system "$d"
+    rm -rf --one-file-system "${d:?}"
   done < <(find "$cache" -mindepth 1 -maxdepth 1 -type d -regex '.*/[a-z]+-i386-[0-9a-f]+' -printf '%T@ %f\0' |
     sort -z -rn)
 }
@@ -355,7 +355,7 @@ cmd_clean() {
   if [ "${1:-}" = --all ]; then
     log "removing every system and the downloaded packages ($(du -sh "$cache" | cut -f1))"
     prune 1
-    rm -rf --one-file-system "$dir" "$cache/debs"
+    rm -rf --one-file-system "${dir:?}" "${cache:?}/debs"
   else
     prune 1
   fi

@@ -10,6 +10,8 @@
 # Cache: ${VANDREL_MESA_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vandrel-mesa}: the
 # private apt lists and sources list, the downloaded source package and one
 # folder of DLLs per version and options. The build tree is build/mesa/.
+# The cache is looked at first, without the network: the network is used only
+# to make DLLs not there, each step bounded in time.
 # The system's apt configuration is left as it is: the source comes through a
 # sources list of its own (deb-src lines for the host's mirror and release)
 # and apt state under the cache. Progress goes to the error output.
@@ -22,7 +24,7 @@ die() { say "$*"; exit 1; }
 
 case $want in
   # Only what this script puts there: the cache may be a folder of the user's.
-  clean) rm -rf "$cache/apt" "$cache/source" "$cache/dlls" "$cache/lock"; rmdir "$cache" 2>/dev/null || true; exit 0 ;;
+  clean) rm -rf "${cache:?}/apt" "${cache:?}/source" "${cache:?}/dlls" "${cache:?}/lock" "${cache:?}/status"; rmdir "$cache" 2>/dev/null || true; exit 0 ;;
   i686|x86_64) ;;
   *) die "usage: $0 [i686|x86_64|clean]" ;;
 esac
@@ -122,18 +124,70 @@ host_sources() {
   done
 }
 
-# One run at a time per cache (several clones on one machine share it): a
-# second waits here, saying so, then finds the first one's DLLs; it gives up
-# after VANDREL_MESA_LOCK_WAIT seconds (default an hour).
+case $want in
+  i686) triple=i686-w64-mingw32 cpu=x86 ;;
+  x86_64) triple=x86_64-w64-mingw32 cpu=x86_64 ;;
+esac
+aptdir=$cache/apt
+# The newest mesa source the private lists offered when last read.
+record=$aptdir/mesa-version
+# dlls_for VERSION: the cache's folder of DLLs for that source version, keyed
+# by it and a digest of the options, the cross file and the compiler's version.
+dlls_for() {
+  local upstream=${1#*:} key
+  upstream=${upstream%-*}
+  key=$( { options_for "$upstream"; cross_file "$triple" "$cpu"; "$triple-gcc-posix" --version | head -n 1; } |
+    sha256sum | cut -c1-12)
+  echo "${cache:?}/dlls/$1-$want-$key"
+}
+# from_cache: ends here with the cached DLLs of the version the lists last
+# offered, unless the host's own Mesa is newer (a point release has come,
+# which the lists are read again for).
+from_cache() {
+  [ -s "$record" ] || return 0
+  local known host v
+  known=$(cat "$record")
+  for v in $(dpkg-query -W -f='${Version}\n' libosmesa6 2>/dev/null); do
+    [ -z "${host:-}" ] || dpkg --compare-versions "$v" gt "$host" && host=$v
+  done
+  [ -z "${host:-}" ] || ! dpkg --compare-versions "$host" gt "$known" || return 0
+  out=$(dlls_for "$known")
+  if [ -f "$out/opengl32.dll" ] && [ -f "$out/libgallium_wgl.dll" ]; then
+    say "mesa $known for $want, from the cache ($out)"
+    echo "$out"
+    exit 0
+  fi
+}
+# doing WHAT: says it, and tells a run waiting for the lock.
+doing() {
+  say "$*"
+  printf 'run %s (since %s): %s\n' $$ "$(date +%T)" "$*" >"$cache/status.new" && mv -f "$cache/status.new" "$cache/status"
+}
+
+# The cache first: no network, no lock.
 mkdir -p "$cache"
+from_cache
+
+# One run at a time per cache (several clones on one machine share it): a
+# second waits here, told what the first is doing, then finds the first one's
+# DLLs; it gives up after VANDREL_MESA_LOCK_WAIT seconds (default an hour).
 exec 9>"$cache/lock"
 if ! flock -n 9; then
   limit=${VANDREL_MESA_LOCK_WAIT:-3600}
-  say "waiting for $cache/lock: another run is making the DLLs (at most ${limit}s, VANDREL_MESA_LOCK_WAIT)"
-  step flock -w "$limit" 9 || die "gave up after ${limit}s waiting for $cache/lock"
+  waited=0 told=
+  while :; do
+    what=$(cat "$cache/status" 2>/dev/null) || what="another run holds it"
+    [ "$what" = "$told" ] || say "waiting for $cache/lock (${waited}s so far, at most ${limit}s, VANDREL_MESA_LOCK_WAIT): $what"
+    told=$what
+    slice=$((limit - waited < 10 ? limit - waited : 10))
+    step flock -w "$slice" 9 && break
+    waited=$((waited + slice))
+    [ "$waited" -lt "$limit" ] || die "gave up after ${limit}s waiting for $cache/lock: $what"
+  done
 fi
+trap 'rm -f "${cache:?}/status"' EXIT
+from_cache
 
-aptdir=$cache/apt
 mkdir -p "$aptdir/state/lists/partial" "$aptdir/cache/archives/partial" "$aptdir/parts" "$cache/source"
 host_sources | sort -u | sed 's/^/deb-src [signed-by=\/usr\/share\/keyrings\/debian-archive-keyring.gpg] /; s/$/ main/' \
   >"$aptdir/sources.list.new"
@@ -142,12 +196,27 @@ mv "$aptdir/sources.list.new" "$aptdir/sources.list"
 apt_private=(-o "Dir::Etc::sourcelist=$aptdir/sources.list" -o "Dir::Etc::sourceparts=$aptdir/parts"
              -o "Dir::State=$aptdir/state" -o "Dir::Cache=$aptdir/cache"
              -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
+# Each network step is bounded: apt gives up on a silent server or proxy
+# after 30 s, and the whole step after VANDREL_MESA_NET_WAIT seconds (timeout
+# in the foreground: in this script's process group, which a stop reaches).
+net_wait=${VANDREL_MESA_NET_WAIT:-600}
+apt_net=(-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::ftp::Timeout=30 -o Acquire::Retries=1)
+mirrors=$(awk '{ print $3 }' "$aptdir/sources.list" | sort -u | tr '\n' ' ')
 
-# The newest mesa source the release offers. The lists are read again each
-# time (a point release may have come); offline, the last ones read serve.
-if ! step apt-get "${apt_private[@]}" -q update >"$aptdir/update.log" 2>&1; then
-  say "apt-get update of the private source lists failed (the last lists read are used):"
-  tail -n 5 "$aptdir/update.log" >&2
+# The newest mesa source the release offers, from lists read again (a point
+# release may have come); when that fails, the last ones read serve. apt ends
+# with 0 on a mirror it could not reach, its Err and W lines saying so.
+doing "reading the lists of mesa's source from ${mirrors}(at most ${net_wait}s, VANDREL_MESA_NET_WAIT; log: $aptdir/update.log)"
+rc=0
+step timeout --foreground -k 10 "$net_wait" apt-get "${apt_private[@]}" "${apt_net[@]}" -q update >"$aptdir/update.log" 2>&1 || rc=$?
+case $rc in
+  0) failed=$(grep -E '^(Err:|W: |E: )' "$aptdir/update.log" || true) ;;
+  124 | 137) failed="no answer within ${net_wait}s" ;;
+  *) failed=$(grep -E '^(Err:|W: |E: )' "$aptdir/update.log" || true); failed=${failed:-apt-get exited with $rc} ;;
+esac
+if [ -n "$failed" ]; then
+  say "reading the lists of mesa's source failed (the last lists read are used):"
+  head -n 5 <<<"$failed" | sed 's/^/  /' >&2
 fi
 version=
 for v in $(apt-cache "${apt_private[@]}" showsrc mesa 2>/dev/null |
@@ -156,16 +225,9 @@ for v in $(apt-cache "${apt_private[@]}" showsrc mesa 2>/dev/null |
 done
 [ -n "$version" ] || die "no mesa source package in $aptdir/sources.list (see $aptdir/update.log)"
 upstream=${version#*:}; upstream=${upstream%-*}
+[ -n "$failed" ] || { echo "$version" >"$record.new" && mv -f "$record.new" "$record"; }
 
-case $want in
-  i686) triple=i686-w64-mingw32 cpu=x86 ;;
-  x86_64) triple=x86_64-w64-mingw32 cpu=x86_64 ;;
-esac
-# The cache key: the source's version and a digest of the options, the cross
-# file and the compiler's version.
-key=$( { options_for "$upstream"; cross_file "$triple" "$cpu"; "$triple-gcc-posix" --version | head -n 1; } |
-  sha256sum | cut -c1-12)
-out=$cache/dlls/$version-$want-$key
+out=$(dlls_for "$version")
 if [ -f "$out/opengl32.dll" ] && [ -f "$out/libgallium_wgl.dll" ]; then
   say "mesa $version for $want, from the cache ($out)"
   echo "$out"
@@ -181,28 +243,35 @@ export PATH=/usr/bin:$PATH
 python3 -c 'import mako, yaml' 2>/dev/null || die "python3-mako or python3-yaml is missing: run scripts/install-deps.sh"
 
 # The source package, downloaded once per version, unpacked with its patches.
-src=$cache/source/mesa-$version
+src=${cache:?}/source/mesa-$version
 if [ ! -f "$src/.unpacked" ]; then
-  say "downloading and unpacking the mesa $version source package"
-  rm -rf "$src" "$cache/source/dl" && mkdir -p "$cache/source/dl"
+  doing "downloading the mesa $version source package (about 25 MB) from ${mirrors}(at most ${net_wait}s, VANDREL_MESA_NET_WAIT)"
+  rm -rf "${src:?}" "${cache:?}/source/dl" && mkdir -p "$cache/source/dl"
   cd "$cache/source/dl"
-  step apt-get "${apt_private[@]}" -q --download-only source "mesa=$version" >&2
+  rc=0
+  step timeout --foreground -k 10 "$net_wait" apt-get "${apt_private[@]}" "${apt_net[@]}" -q --download-only source "mesa=$version" >&2 || rc=$?
+  case $rc in
+    0) ;;
+    124 | 137) die "downloading the mesa $version source package failed: no end within ${net_wait}s" ;;
+    *) die "downloading the mesa $version source package failed (apt-get exited with $rc)" ;;
+  esac
   cd "$root"
+  doing "unpacking the mesa $version source package"
   dsc=$(ls "$cache/source/dl"/mesa_*.dsc)
   step dpkg-source --no-check -x "$dsc" "$src" >&2
   touch "$src/.unpacked"
-  rm -rf "$cache/source/dl"
+  rm -rf "${cache:?}/source/dl"
 fi
 
-build=$root/build/mesa/$want
-rm -rf "$build"
+build=${root:?}/build/mesa/$want
+rm -rf "${build:?}"
 mkdir -p "$build"
 cross_file "$triple" "$cpu" >"$build/cross.ini"
 mapfile -t opts < <(options_for "$upstream")
-say "configuring mesa $version for $want"
+doing "configuring mesa $version for $want"
 step meson setup "$build/tree" "$src" --cross-file "$build/cross.ini" "${opts[@]}" >"$build/setup.log" 2>&1 ||
   { tail -n 30 "$build/setup.log" >&2; die "meson setup failed (log: $build/setup.log)"; }
-say "building mesa $version for $want (log: $build/build.log)"
+doing "building mesa $version for $want (log: $build/build.log)"
 t0=$(date +%s)
 step ninja -C "$build/tree" ${VANDREL_MESA_JOBS:+-j "$VANDREL_MESA_JOBS"} \
     src/gallium/targets/libgl-gdi/opengl32.dll src/gallium/targets/wgl/libgallium_wgl.dll >"$build/build.log" 2>&1 ||
@@ -212,5 +281,5 @@ mkdir -p "$out.new"
 for dll in src/gallium/targets/libgl-gdi/opengl32.dll src/gallium/targets/wgl/libgallium_wgl.dll; do
   "$triple-strip" -o "$out.new/$(basename "$dll")" "$build/tree/$dll"
 done
-rm -rf "$out" && mv "$out.new" "$out"
+rm -rf "${out:?}" && mv "$out.new" "$out"
 echo "$out"

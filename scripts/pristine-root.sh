@@ -97,7 +97,7 @@ cleanup() {
       mounts_under "$work" >&2
       [ "$rc" != 0 ] || rc=2
     else
-      rm -rf --one-file-system "$work"
+      rm -rf --one-file-system "${work:?}"
     fi
   fi
   exit "$rc"
@@ -276,7 +276,7 @@ cmd_build() {
   [ -n "$m" ] || die "no Debian mirror in the host's apt configuration"
   t0=$EPOCHREALTIME
   work=$(mktemp -d "$cache/make.XXXXXX")
-  root=$work/root
+  root=${work:?}/root
   local first=(debootstrap --variant=minbase --arch="$arch" --components=main --include=ca-certificates,git)
   if [ -z "$emulate" ]; then
     # (debootstrap mounts /proc and /sys in the root itself: in a namespace
@@ -299,7 +299,7 @@ cmd_build() {
     { tail -n 20 "$work/upgrade.log" >&2; die "bringing the root up to date failed"; }
   log "updates: $(since "$t")"
   # What the maker left: package lists, the host's name servers.
-  rm -rf "$root"/var/lib/apt/lists/* "$root"/var/cache/apt/*.bin "$root/etc/resolv.conf"
+  rm -rf "${root:?}"/var/lib/apt/lists/* "${root:?}"/var/cache/apt/*.bin "${root:?}/etc/resolv.conf"
   printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
   echo debian >"$root/etc/hostname"
   dpkg-query --admindir="$root/var/lib/dpkg" -W -f '${Package}\t${Version}\n' >"$work/packages"
@@ -319,7 +319,7 @@ cmd_run() {
   [ -f "$image" ] || run_step "$BASH" "$0" build || die "no image of $suite $arch"
   mkdir -p "$tmpbase"
   work=$(mktemp -d "$tmpbase/vandrel-root.XXXXXX")
-  root=$work/root
+  root=${work:?}/root
   mkdir -m 755 "$root"
   t=$EPOCHREALTIME
   run_step bash -c 'zstd -dcq "$1" | tar "${@:3}" -xpf - -C "$2"' unpack "$image" "$root" "${tar_options[@]}"

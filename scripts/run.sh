@@ -14,6 +14,10 @@ cd "$root"
 
 # In the foreground: sudo may ask for a password.
 scripts/install-deps.sh run
+# Stopped, it ends within 5 s, a loaded machine's included: 1.5 s for the
+# viewer to close as asked, then 3 s for what is left to end on TERM (the
+# scripts it started get 3 s each for theirs).
+export VANDREL_STOP_WAIT=${VANDREL_STOP_WAIT:-3}
 . scripts/process-groups.sh
 stop_when_asked
 if [ "${1:-}" = --native ]; then
@@ -74,14 +78,14 @@ elif [ -n "${wayland_session:-}" ]; then
 fi
 # Stopped (Ctrl+C), this script asks the viewer to close as its window's
 # close box does, and reports its exit code once it has ended; the rest is
-# stopped after it, or if it does not end within 10 s. (A Wayland window
+# stopped after it, or if it does not end within 1.5 s. (A Wayland window
 # takes no request from outside its compositor: that viewer is stopped.)
 window_file=$root/build/run/window
 close_viewer() {
   local display id
   read -r display id <"$window_file" 2>/dev/null || return 0
   DISPLAY=$display "$close_request" "$id" >/dev/null 2>&1 || return 0
-  for _ in $(seq 100); do
+  for _ in $(seq 15); do
     kill -0 "$shown" 2>/dev/null || break
     sleep 0.1
   done

@@ -84,9 +84,9 @@ run scripts/i386-system.sh build
 # build/emulated/out, emptied first, so nothing of an earlier run can pass
 # for this one's. Each step of the job is checked: a result that did not
 # come back fails the run whatever the tests said.
-job_dir=$root/build/emulated
+job_dir=${root:?}/build/emulated
 out=$job_dir/out
-rm -rf "$out" "$job_dir/LastTest.log" "$job_dir/job.log" "$job_dir/ctest-args" build/mingw/Testing/Temporary/LastTest*.log
+rm -rf "${out:?}" "${job_dir:?}/LastTest.log" "${job_dir:?}/job.log" "${job_dir:?}/ctest-args" build/mingw/Testing/Temporary/LastTest*.log
 mkdir -p "$out"
 # The guest's job, tests/emulated/guest_tests.sh, reads CTest's arguments
 # from the clone.

@@ -108,10 +108,11 @@ i386() {
   cmake --build build/reader32
   (cd build/reader32 && ctest --output-on-failure --no-tests=error -j "$jobs")
   # The scene's OpenGL calls on the x87 unit, whatever precision it was left
-  # at: through OSMesa, and in the i386 viewer in a private X display.
+  # at: through OSMesa, and in the i386 viewer in a private X display; and
+  # Mesa's shader cache of the i386 OSMesa kept out of the home.
   cmake --preset i386 >/dev/null
-  cmake --build --preset i386 --target scene_precision_test vandrel x87_probe
-  ctest --preset i386 -j "$jobs" -R 'scene_precision_test|fltk_x87_emulated'
+  cmake --build --preset i386 --target scene_precision_test render_frame vandrel x87_probe
+  ctest --preset i386 -j "$jobs" -R 'scene_precision_test|fltk_x87_emulated|osmesa_shader_cache'
 }
 
 arm64() {

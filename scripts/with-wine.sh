@@ -58,21 +58,22 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 # Wine's server and its services are no child of this script: after the
 # command's group, the server stops them all.
 . "$root/scripts/process-groups.sh"
-cleanup() { $wineserver -k >/dev/null 2>&1; }
+boot_log=
+cleanup() { $wineserver -k >/dev/null 2>&1; [ -z "$boot_log" ] || rm -f "$boot_log"; }
 stop_when_asked cleanup
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX (once)" >&2
   # Quiet when it works; Wine's own reason when it does not (a prefix owned
-  # by another user, say).
-  boot_log=$(mktemp)
+  # by another user, say). The log beside the prefix, removed at every end.
+  boot_log=$(mktemp "$WINEPREFIX.boot.XXXXXX")
   if ! run "$VANDREL_WINE" wineboot -i >"$boot_log" 2>&1 </dev/null; then
-    cat "$boot_log" >&2; rm -f "$boot_log"
+    cat "$boot_log" >&2
     echo "Wine could not make the prefix $WINEPREFIX" >&2
     exit 1
   fi
-  rm -f "$boot_log"
+  rm -f "$boot_log"; boot_log=
   run $wineserver -w
 fi
 # One persistent server for the whole run keeps later starts short. Wine's

@@ -9,7 +9,7 @@ check=$root/scripts/check-includes.sh
 "$check" "$root"
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "${scratch:?}"' EXIT
 cases=(
   'core/angles.cpp|#include <windows.h>'
   'image/bmp_reader.cpp|#include <Windows.h>'
@@ -21,7 +21,7 @@ cases=(
 )
 for c in "${cases[@]}"; do
   file=${c%%|*} line=${c#*|}
-  rm -rf "$scratch/tree"; mkdir "$scratch/tree"
+  rm -rf "${scratch:?}/tree"; mkdir "$scratch/tree"
   cp -r "$root/core" "$root/image" "$root/scene" "$scratch/tree/"
   printf '%s\n' "$line" >> "$scratch/tree/$file"
   if "$check" "$scratch/tree" 2>/dev/null; then
@@ -30,7 +30,7 @@ for c in "${cases[@]}"; do
   fi
 done
 for folder in core image scene; do
-  rm -rf "$scratch/tree"; mkdir "$scratch/tree"
+  rm -rf "${scratch:?}/tree"; mkdir "$scratch/tree"
   cp -r "$root/core" "$root/image" "$root/scene" "$scratch/tree/"
   rm -rf "${scratch:?}/tree/$folder"
   if "$check" "$scratch/tree" 2>/dev/null; then

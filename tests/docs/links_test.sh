@@ -9,7 +9,7 @@ check=$root/scripts/check-links.sh
 "$check" "$root"
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "${scratch:?}"' EXIT
 cases=(
   'README.md|See [the guide](docs/no-such-page.md).'
   'README.md|See [tests](docs/testing.md#no-such-heading).'
@@ -18,7 +18,7 @@ cases=(
 )
 for c in "${cases[@]}"; do
   file=${c%%|*} line=${c#*|}
-  rm -rf "$scratch/tree"; mkdir "$scratch/tree"
+  rm -rf "${scratch:?}/tree"; mkdir "$scratch/tree"
   cp -r "$root/README.md" "$root/docs" "$scratch/tree/"
   # The pages link to files beyond themselves; those stay where they are.
   for other in "$root"/*; do

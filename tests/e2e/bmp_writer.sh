@@ -27,7 +27,7 @@ good_bmp() { write_bmp "$1" 64 64 24 0 $((64 * 64 * 3)); }
 # pictures.
 fresh_case() {
   local name
-  case_dir=$WORK/$1
-  rm -rf "$case_dir" && mkdir -p "$case_dir"
+  case_dir=${WORK:?}/$1
+  rm -rf "${case_dir:?}" && mkdir -p "$case_dir"
   for name in sky water grass rock; do good_bmp "$case_dir/$name.bmp"; done
 }

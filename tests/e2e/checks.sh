@@ -2,6 +2,7 @@
 # Windows product under Wine and the native viewer alike. Expects WORK (a
 # scratch folder); the test's own start_viewer sets VIEWER_PID.
 
+: "${WORK:?names the scratch folder of the test}"
 mkdir -p "$WORK"
 failures=0
 # check DESCRIPTION COMMAND...: counts a failure and returns 1 on it, so that
@@ -16,6 +17,17 @@ check() {
 report() {
   if [ $failures -eq 0 ]; then echo "all checks passed"; exit 0; fi
   echo "$failures checks failed"; exit 1
+}
+
+# count_lines ERE FILE: how many lines of FILE match ERE; "no FILE" when
+# FILE is missing or empty (the step that writes it failed), which no check
+# takes for a number. count_since BEFORE AFTER: AFTER - BEFORE, two such
+# counts; else what they were.
+count_lines() {
+  if [ -s "$2" ]; then grep -cE -- "$1" "$2"; else echo "no $2"; fi
+}
+count_since() {
+  case "$1$2" in '' | *[!0-9]*) echo "not counted: $1, $2" ;; *) echo $(($2 - $1)) ;; esac
 }
 
 # alive PID: the process runs; one that has ended but is not yet waited for

@@ -9,8 +9,8 @@ set -uo pipefail
 depth=${VANDREL_DISPLAY_DEPTH:?}
 gl=${VANDREL_OPENGL:-builtin}
 
-run=$WORK/run
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/run
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 opengl_ready "$run" || finish
 start_inspector
 visual=$(xdpyinfo | awk '/default visual id/ { v = $4 } $1 == "visual" && $2 == "id:" && $3 == v { getline; print $2; exit }')

@@ -42,7 +42,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "${work:?}"' EXIT
 WORK=$work . "$here/checks.sh"
 listed=${VANDREL_IMPORT_LIST:-$here/windows_imports.txt}
 

@@ -15,7 +15,7 @@ set -uo pipefail
 
 standin_beside_zip_program
 log=$folder/faults.log
-rm -rf "$WORK/logs" && mkdir -p "$WORK/logs"  # each case's log, kept
+rm -rf "${WORK:?}/logs" && mkdir -p "$WORK/logs"  # each case's log, kept
 
 # --- one case --------------------------------------------------------------
 
@@ -78,7 +78,7 @@ le32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
 # logged PREFIX: a line of the log starts with PREFIX.
 logged() { grep -qF -- "$1" < <(cut -c1-${#1} "$log" 2>/dev/null); }
 not_logged() { ! logged "$1"; }
-count_logged() { cut -c1-${#1} "$log" | grep -cxF -- "$1"; }
+count_logged() { if [ -s "$log" ]; then cut -c1-${#1} "$log" | grep -cxF -- "$1"; else echo "no $log"; fi; }
 # in_order PREFIX...: lines starting with each PREFIX, in this order.
 in_order() {
   local from=0 prefix line
@@ -570,8 +570,8 @@ done
 # picture's list calls run at once instead of being recorded. The last one
 # run, rock's, leaves its picture as the current texture; no list is made, so
 # every face shows it: as a render whose only list holds rock's picture.
-rock_only=$WORK/rock-only
-rm -rf "$rock_only" && mkdir -p "$rock_only" && cp "$folder/rock.bmp" "$rock_only/sky.bmp"
+rock_only=${WORK:?}/rock-only
+rm -rf "${rock_only:?}" && mkdir -p "$rock_only" && cp "$folder/rock.bmp" "$rock_only/sky.bmp"
 begin_case "glGenLists -> 0: no list made, loading goes on; the frame draws without lists; About lists the errors; exit 0"
 launch "glGenLists"
 if window_opens && answers; then

@@ -13,13 +13,13 @@ standin_beside_build_program
 opengl_ready "$folder" || finish
 log=$folder/faults.log
 
-frames() { grep -c '^SwapBuffers(' "$log"; }
+frames() { count_lines '^SwapBuffers\(' "$log"; }
 # idle SECONDS: the frames drawn while nothing happens for that long.
 idle() {
   local before
   before=$(frames)
   sleep "$1"
-  echo $(($(frames) - before))
+  count_since "$before" "$(frames)"
 }
 # brings LOW HIGH DESCRIPTION COMMAND...: the command brings LOW to HIGH
 # frames, counted once the program has had 1.5 s to paint them.
@@ -28,7 +28,7 @@ brings() {
   before=$(frames)
   "${@:4}" >/dev/null
   sleep 1.5
-  drawn=$(($(frames) - before))
+  drawn=$(count_since "$before" "$(frames)")
   check "$3 (drew $drawn)" test "$drawn" -ge "$1" -a "$drawn" -le "$2"
 }
 
@@ -51,7 +51,7 @@ echo "    $(frames) frames at the start"
 drawn=$(idle 3)
 check "then, left alone for 3 s, it draws nothing (drew $drawn)" test "$drawn" = 0 || stop
 check "each frame's paint request ends with ValidateRect" \
-  test "$(grep -c '^ValidateRect(.*, null) = 1' "$log")" = "$(frames)"
+  test "$(count_lines '^ValidateRect\(.*, null\) = 1' "$log")" = "$(frames)" -a -s "$log"
 
 brings 1 1 "a Right key press draws one frame" key Right
 brings 1 1 "an Escape key press draws one frame" key Escape

@@ -14,8 +14,8 @@ wrappers=(with-display.sh with-weston.sh with-wine.sh)
 # sway is installed where the viewer speaks Wayland (FLTK 1.4).
 command -v sway >/dev/null && wrappers+=(with-sway.sh)
 for wrapper in "${wrappers[@]}"; do
-  home=$WORK/home-$wrapper xdg=$WORK/xdg-$wrapper
-  rm -rf "$home" "$xdg" "$WORK/prefix" && mkdir -p "$home" "$xdg"/{config,data,state,cache} && mkdir -m 700 "$xdg/runtime"
+  home=${WORK:?}/home-$wrapper xdg=${WORK:?}/xdg-$wrapper
+  rm -rf "${home:?}" "${xdg:?}" "${WORK:?}/prefix" && mkdir -p "$home" "$xdg"/{config,data,state,cache} && mkdir -m 700 "$xdg/runtime"
   # Wine makes a prefix of its own here, as on its first run, when it writes
   # its menu entries and desktop files. The command draws a frame with Mesa,
   # which keeps its shader cache in XDG_CACHE_HOME.
@@ -36,5 +36,5 @@ for wrapper in "${wrappers[@]}"; do
   [ -z "$left" ] || sed 's/^/    left: /' <<<"$left" | head -n 20
   check "$wrapper: the XDG folders it was started with stay empty" test -z "$left"
 done
-rm -rf "$WORK/prefix" "$WORK/frame.ppm"
+rm -rf "${WORK:?}/prefix" "${WORK:?}/frame.ppm"
 report

@@ -14,11 +14,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 wineserver=/usr/lib/wine/wineserver64
 [ -x $wineserver ] || wineserver=wineserver
-export WINEPREFIX=$WORK/prefix
+export WINEPREFIX=${WORK:?}/prefix
 # No desktop menu entries outside the prefix for the shortcuts made here.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 # The prefix (some 700 MB) is kept for a look only when a check failed.
-trap '$wineserver -k >/dev/null 2>&1; [ "$failures" != 0 ] || rm -rf "$WINEPREFIX"' EXIT
+trap '$wineserver -k >/dev/null 2>&1; [ "$failures" != 0 ] || rm -rf "${WINEPREFIX:?}"' EXIT
 
 windows_path() { printf 'Z:%s' "$(tr / '\\' <<<"$1")"; }
 
@@ -74,7 +74,7 @@ if [ "${VANDREL_WINEARCH:-}" = win64 ]; then
 else
   echo "note: the installer $(basename "$INSTALLER") in a fresh ${VANDREL_WINEARCH:-win32} prefix"
 fi
-rm -rf "$WINEPREFIX"
+rm -rf "${WINEPREFIX:?}"
 "$VANDREL_WINE" wineboot -i >/dev/null 2>&1 </dev/null
 $wineserver -w
 # As in scripts/with-wine.sh: one server for the run, and Wine's own
@@ -99,8 +99,8 @@ check "its silent uninstall ends" wait_uninstall
 check "and removes that folder" test ! -e "$default_dir"
 
 echo "# silent install into a chosen folder"
-target=$WORK/chosen\ folder/Vandrel
-rm -rf "$WORK/chosen folder" && mkdir -p "$WORK/chosen folder"
+target=${WORK:?}/chosen\ folder/Vandrel
+rm -rf "${WORK:?}/chosen folder" && mkdir -p "$WORK/chosen folder"
 win_target=$(windows_path "$target")
 # NSIS takes the rest of the command line after /D= as the folder, without
 # quotes, while Wine quotes an argument that holds a space: the folder goes
@@ -155,8 +155,8 @@ check "the icon" test "$(arp DisplayIcon)" = "$win_target\\vandrel.ico"
 echo "# the program, started through its shortcut"
 # Started from a folder without pictures: only the shortcut's working
 # folder lets it find them.
-elsewhere=$WORK/elsewhere
-rm -rf "$elsewhere" && mkdir -p "$elsewhere"
+elsewhere=${WORK:?}/elsewhere
+rm -rf "${elsewhere:?}" && mkdir -p "$elsewhere"
 (cd "$elsewhere" && exec "$VANDREL_WINE" start /wait /unix "$shortcut" >/dev/null 2>&1) &
 VIEWER_PID=$!
 check "the window opens" test "$(ask wait 60 Vandrel)" = ok

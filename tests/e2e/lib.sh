@@ -119,8 +119,8 @@ about_controls() {
 # unpack_zip: PACKAGE_ZIP unpacked, as a user does, into an empty
 # $WORK/unpacked; sets unpacked, and folder to the zip's folder in it.
 unpack_zip() {
-  unpacked=$WORK/unpacked
-  rm -rf "$unpacked" && mkdir -p "$unpacked"
+  unpacked=${WORK:?}/unpacked
+  rm -rf "${unpacked:?}" && mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "$PACKAGE_ZIP")
   folder=$unpacked/$(basename "$PACKAGE_ZIP" .zip)
 }
@@ -128,8 +128,8 @@ unpack_zip() {
 # in a new $WORK/run (folder), with the test-only GLU32 stand-in
 # (FAULT_GLU32) beside it.
 standin_beside_build_program() {
-  folder=$WORK/run
-  rm -rf "$folder" && mkdir -p "$folder"
+  folder=${WORK:?}/run
+  rm -rf "${folder:?}" && mkdir -p "$folder"
   cp "$VANDREL_EXE" "$TEXTURES"/*.bmp "$folder"/
   cp "$FAULT_GLU32" "$folder/glu32.dll"
 }

@@ -19,7 +19,7 @@ for case in softpipe:8 zink:16; do
   driver=${case%:*} contexts=${case#*:}
   echo "# $driver, $contexts contexts"
   run=${WORK:?}/$driver
-  rm -rf "$run" && mkdir -p "$run"
+  rm -rf "${run:?}" && mkdir -p "$run"
   cp "$LIGHTFV_PROBE" "$MESA_DLLS/opengl32.dll" "$MESA_DLLS/libgallium_wgl.dll" "$run/"
   rc=0
   (cd "$run" && GALLIUM_DRIVER=$driver LIBGL_ALWAYS_SOFTWARE=1 \

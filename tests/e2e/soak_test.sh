@@ -33,8 +33,8 @@ resizes=$((100 / scale)); [ $resizes -ge 6 ] || resizes=6
 keys_margin=$((1024 * 1024))
 resize_margin=$((1024 * 768 * 12))
 
-run=$WORK/soak
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/soak
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 start_inspector
 
 max_ping=0

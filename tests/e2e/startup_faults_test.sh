@@ -14,8 +14,8 @@ set -uo pipefail
 # OpenGL strings, GLU's own version, and "invalid operation" from every
 # glGetError, on all six lines.
 no_glx_round() {
-  local dir=$WORK/no-glx
-  rm -rf "$dir" && mkdir -p "$dir" && cp "$TEXTURES"/*.bmp "$dir"/
+  local dir=${WORK:?}/no-glx
+  rm -rf "${dir:?}" && mkdir -p "$dir" && cp "$TEXTURES"/*.bmp "$dir"/
   echo "# without GLX"
   check "the display offers no GLX" test -z "$(xdpyinfo | grep -w GLX)"
   start_inspector
@@ -87,8 +87,8 @@ run_case() {
 missing="invalid value"
 start_inspector
 
-case_dir=$WORK/no-pictures
-rm -rf "$case_dir" && mkdir -p "$case_dir"
+case_dir=${WORK:?}/no-pictures
+rm -rf "${case_dir:?}" && mkdir -p "$case_dir"
 run_case no-pictures "$missing"
 
 for name in sky water grass rock; do

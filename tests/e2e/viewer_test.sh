@@ -5,8 +5,8 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 opengl_ready "$run" || finish
 start_inspector
 print_pixel_format "$run"

@@ -9,7 +9,7 @@
 set -uo pipefail
 script=$1/scripts/i386-system.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "${work:?}"' EXIT
 export VANDREL_I386_CACHE="$work/a b/vandrel-i386"
 cache=$VANDREL_I386_CACHE
 current=$(bash "$script" dir)
@@ -25,7 +25,7 @@ gone() { [ ! -e "$1" ]; }
 # the downloads, this key's system (the least recently used, so that it is
 # kept for being this key's), a folder not of the script's; then clean.
 clean() {
-  rm -rf "$work/a" "$work/a b"
+  rm -rf "${work:?}/a" "${work:?}/a b"
   mkdir -p "$work/a" "$cache/debs" "$cache/notes" "$cache/make.Xy12Zq" \
     "$cache/bookworm-i386-0123456789ab" "$cache/bookworm-i386-ba9876543210" "$current"
   touch "$work/a/mine" "$cache/debs/a.deb" "$cache/notes/mine" "$current/disk.img"

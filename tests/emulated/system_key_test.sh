@@ -8,7 +8,7 @@
 set -uo pipefail
 script=$1/scripts/i386-system.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "${work:?}"' EXIT
 key() { VANDREL_I386_CACHE=$work/cache bash "$1" key; }
 base=$(key "$script")
 [[ $base =~ ^[0-9a-f]{12}$ ]] || { echo "FAIL - no key from $script: '$base'"; exit 1; }
@@ -28,7 +28,7 @@ cases=(
   "the guest's init|s/msize=262144,cache=mmap/msize=131072,cache=mmap/|new"
   "the prefix job|s/wine wineboot -i/wine wineboot -u/|new"
   "dpkg's options|s/^dpkg_options='force-unsafe-io/dpkg_options='force-confold/|new"
-  "the maker's code|s/rm -rf \"\$rootfs\"\/var\/cache\/apt\/archives\/\*.deb/rm -rf \"\$rootfs\"\/var\/cache\/apt\/archives/|new"
+  "the maker's code|s/rm -rf \"\${rootfs:?}\"\/var\/cache\/apt\/archives\/\*.deb/rm -rf \"\${rootfs:?}\"\/var\/cache\/apt\/archives/|new"
   "the second stage's namespace|s/echo '0 0 65536' >\/proc\/\$pid\/uid_map/echo '0 0 4096' >\/proc\/\$pid\/uid_map/|new"
   "a comment in the maker|s/^  # Written before the second stage, so/  # Written first, so/|same"
   "how the cache is cleaned|s/removing an older system/removing an old system/|same"

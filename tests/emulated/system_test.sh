@@ -20,8 +20,8 @@ set -uo pipefail
 src=$(cd "$1" && pwd)
 boot_sh=$src/scripts/i386-boot.sh
 system=$(bash "$src/scripts/i386-system.sh" dir)
-work=$src/build/emulated/system-test
-rm -rf "$work" && mkdir -p "$work/share"
+work=${src:?}/build/emulated/system-test
+rm -rf "${work:?}" && mkdir -p "$work/share"
 failed=0 n=0
 check() { # name, then a command that must succeed
   local name=$1; shift
@@ -34,7 +34,7 @@ boot() {
   local name=$1 text=$2; shift 2
   printf '%s\n' "$text" >"$work/share/$name"
   chmod 755 "$work/share/$name"
-  rm -rf "$work/out-$name" && mkdir "$work/out-$name"
+  rm -rf "${work:?}/out-$name" && mkdir "$work/out-$name"
   local t=$(date +%s)
   rc=0
   env "$@" bash "$boot_sh" "$system" snapshot "$work/share" "$work/out-$name" "$work/share/$name" 1 \
@@ -86,7 +86,7 @@ printf '#!/bin/bash\necho "job: running"\nsleep 100000\n' >"$work/share/stop" &&
 # not be caught by the booter; a booter that does not stop is stopped after
 # 60 s.)
 for sig in TERM HUP; do
-  rm -rf "$work/out-$sig" && mkdir "$work/out-$sig"
+  rm -rf "${work:?}/out-$sig" && mkdir "$work/out-$sig"
   env --default-signal=INT,HUP bash "$boot_sh" "$system" snapshot "$work/share" "$work/out-$sig" "$work/share/stop" 1 \
     >"$work/stop-$sig.out" 2>&1 &
   pid=$!

@@ -7,8 +7,8 @@
 # own build tree's package target is used.
 #   build_deb.sh SOURCE_DIR BUILD_DIR OUT_DIR   (the package lands in OUT_DIR/build)
 set -euo pipefail
-source_dir=$1 build_dir=$2 out=$3
-rm -rf "$out" && mkdir -p "$out"
+source_dir=$1 build_dir=$2 out=${3:?}
+rm -rf "${out:?}" && mkdir -p "$out"
 if git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
   changed=$(git -C "$source_dir" status --porcelain --untracked-files=normal | wc -l)
   echo "the tree of $(git -C "$source_dir" rev-parse --short HEAD) as it stands ($changed paths changed or new)"

@@ -17,16 +17,16 @@ for program in "$VANDREL" "$VANDREL_FAULTS" "$RENDER_FRAME"; do
 done
 
 pictures=(sky water grass rock)
-run=$WORK/pictures
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/pictures
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 # before-N: the pictures that load when the N-th one fails.
 for n in 0 1 2 3; do
-  rm -rf "$WORK/before-$n" && mkdir -p "$WORK/before-$n"
+  rm -rf "${WORK:?}/before-$n" && mkdir -p "$WORK/before-$n"
   for ((i = 0; i < n; i++)); do cp "$TEXTURES/${pictures[$i]}.bmp" "$WORK/before-$n/"; done
 done
 
 fault_case() {  # fault_case FAULT PICTURE: FAULT fails, in that picture (0 to 3)
-  local name=${1/:/-} before=$WORK/before-$2
+  local name=${1/:/-} before=${WORK:?}/before-$2
   echo "# $1: in ${pictures[$2]}.bmp"
   (cd "$run" && VANDREL_CALL_FAULT=$1 exec "$VANDREL_FAULTS" >/dev/null 2>"$WORK/$name.err") &
   VIEWER_PID=$!

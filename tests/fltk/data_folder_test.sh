@@ -8,7 +8,7 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../e2e/bmp_writer.sh"
 
-rm -rf "$DATA_FOLDER" && mkdir -p "$DATA_FOLDER" && cp "$TEXTURES"/*.bmp "$DATA_FOLDER"/
+rm -rf "${DATA_FOLDER:?}" && mkdir -p "$DATA_FOLDER" && cp "$TEXTURES"/*.bmp "$DATA_FOLDER"/
 
 # run_case NAME DIR EXPECTED: the viewer started in DIR runs in EXPECTED and
 # shows what a headless render of EXPECTED shows.
@@ -27,24 +27,24 @@ run_case() {
   check "$1: File > Exit ends with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
 }
 
-empty=$WORK/empty
-rm -rf "$empty" && mkdir -p "$empty"
+empty=${WORK:?}/empty
+rm -rf "${empty:?}" && mkdir -p "$empty"
 run_case "no pictures: the data folder" "$empty" "$DATA_FOLDER"
 
 # One picture of the user's own (a plain grey one) is enough to keep the
 # folder: the others are then missing there, as they would be anywhere.
 for name in sky water grass rock; do
-  case_dir=$WORK/only-$name
-  rm -rf "$case_dir" && mkdir -p "$case_dir"
+  case_dir=${WORK:?}/only-$name
+  rm -rf "${case_dir:?}" && mkdir -p "$case_dir"
   good_bmp "$case_dir/$name.bmp"
   run_case "only $name.bmp: kept" "$case_dir" "$case_dir"
 done
 
-case_dir=$WORK/folder-named-sky
-rm -rf "$case_dir" && mkdir -p "$case_dir/sky.bmp"
+case_dir=${WORK:?}/folder-named-sky
+rm -rf "${case_dir:?}" && mkdir -p "$case_dir/sky.bmp"
 run_case "a folder named sky.bmp: kept" "$case_dir" "$case_dir"
 
-rm -rf "$DATA_FOLDER"
+rm -rf "${DATA_FOLDER:?}"
 run_case "no pictures and no data folder: stays" "$empty" "$empty"
 
 finish

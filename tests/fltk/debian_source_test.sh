@@ -64,7 +64,7 @@ case ${1:?mode} in
     check "the same files, but the Debian package's changelog and lintian overrides ($(wc -l <<<"$cpack") in CPack's)" \
       test "$(echo "$cpack" | grep -vx ./usr/share/lintian/overrides/vandrel)" = "$debian"
     check "and the Debian package's changelog is there" grep -qx ./usr/share/doc/vandrel/changelog.Debian.gz <(names "$(deb)")
-    rm -rf "$WORK/same" && mkdir -p "$WORK/same/cpack" "$WORK/same/debian"
+    rm -rf "${WORK:?}/same" && mkdir -p "$WORK/same/cpack" "$WORK/same/debian"
     dpkg-deb -x "$PACKAGE_DEB" "$WORK/same/cpack" && dpkg-deb -x "$(deb)" "$WORK/same/debian"
     # The same bytes but the program (built with other flags and paths).
     while read -r f; do

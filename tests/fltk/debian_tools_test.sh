@@ -35,8 +35,8 @@ else
   check "it overrides nothing (this lintian knows no $tag)" test -z "$overrides"
 fi
 
-root=$WORK/root
-rm -rf "$root" && mkdir -p "$root" && dpkg-deb -x "$PACKAGE_DEB" "$root"
+root=${WORK:?}/root
+rm -rf "${root:?}" && mkdir -p "$root" && dpkg-deb -x "$PACKAGE_DEB" "$root"
 metainfo=$root/usr/share/metainfo/$APP_ID.metainfo.xml
 entry=$root/usr/share/applications/$APP_ID.desktop
 

@@ -10,14 +10,14 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK"
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 if [ ! -x "$RENDER_FRAME" ]; then
   echo "the build machine's render_frame is missing at $RENDER_FRAME: build the native preset first" >&2
   exit 1
 fi
 # The viewer's process is the emulator's: the same PID, the guest's exit code.
-launcher=$WORK/vandrel-emulated
+launcher=${WORK:?}/vandrel-emulated
 printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$EMULATOR" "$VANDREL" >"$launcher"
 chmod +x "$launcher"
 VANDREL_BUILT=$VANDREL

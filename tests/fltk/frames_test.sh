@@ -10,11 +10,11 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 probed_viewer
 
-frames() { grep -c '^glXSwapBuffers' "$log"; }
+frames() { count_lines '^glXSwapBuffers' "$log"; }
 # frames_after SECONDS COMMAND...: the frames drawn in the SECONDS after the
 # command.
 frames_after() {
@@ -22,7 +22,7 @@ frames_after() {
   before=$(frames)
   "${@:2}" >/dev/null 2>&1
   sleep "$1"
-  echo $(($(frames) - before))
+  count_since "$before" "$(frames)"
 }
 
 check "the window opens" start_viewer "$run" || finish

@@ -12,7 +12,7 @@ why=$("$SOURCE/scripts/pristine-root.sh" can-run) || { echo "SKIPPED: $why"; exi
 # and the frames the installed viewer must show (rendered here: the root has
 # no headless renderer), as a git checkout since pristine-root.sh clones it.
 stage=$WORK/stage
-rm -rf "$WORK" && mkdir -p "$stage/scripts" "$stage/tests/fltk" "$stage/tests/e2e"
+rm -rf "${WORK:?}" && mkdir -p "$stage/scripts" "$stage/tests/fltk" "$stage/tests/e2e"
 here=$(dirname "$0")
 cp "$PACKAGE_DEB" "$stage/"
 cp "$SOURCE/scripts/with-display.sh" "$SOURCE/scripts/private-home.sh" "$SOURCE/scripts/process-groups.sh" "$stage/scripts/"

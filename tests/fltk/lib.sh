@@ -160,8 +160,14 @@ probed_viewer() {
   log=$WORK/probe.log
   rm -f "$log"
   local launcher=$WORK/vandrel-probed
-  printf '#!/bin/sh\nVANDREL_PROBE_LOG="%s" LD_PRELOAD="%s" exec %s "%s" "$@"\n' "$log" "$PROBE" "${1:-}" \
-    "$VANDREL" >"$launcher"
+  # LD_PRELOAD splits at spaces, which a clone's path may hold: the probe is
+  # named alone and found through LD_LIBRARY_PATH. Every path quoted.
+  {
+    printf '#!/bin/bash\nVANDREL_PROBE_LOG=%q LD_LIBRARY_PATH=%q LD_PRELOAD=%q exec' "$log" \
+      "$(dirname "$PROBE")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$(basename "$PROBE")"
+    [ -z "${1:-}" ] || printf ' %q' "$1"
+    printf ' %q "$@"\n' "$VANDREL"
+  } >"$launcher"
   chmod +x "$launcher"
   VANDREL_BUILT=$VANDREL
   VANDREL=$launcher
@@ -170,7 +176,7 @@ probed_viewer() {
 # with 1.0L / 3 exact to 64 bits.
 long_double_exact() {
   local clears harmed
-  clears=$(grep -c '^glClear' "$log")
+  clears=$(count_lines '^glClear' "$log")
   harmed=$(grep '^glClear' "$log" | grep -vc ', 1.0L / 3 = 0xa.aaaaaaaaaaaaaabp-5$')
   echo "    $clears frames, $harmed of them begun with 1.0L / 3 otherwise than at 64 bits"
   check "after each size and frame a long double computation is exact to 64 bits" test "$clears" -gt "$1" -a "$harmed" = 0

@@ -7,8 +7,8 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-root=$WORK/root
-rm -rf "$root" && mkdir -p "$root"
+root=${WORK:?}/root
+rm -rf "${root:?}" && mkdir -p "$root"
 check "$(basename "$PACKAGE_DEB") unpacks into an empty root" dpkg-deb -x "$PACKAGE_DEB" "$root"
 files() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
 expected="./bin/vandrel ./share/applications/$APP_ID.desktop ./share/doc/vandrel/changelog.gz \
@@ -58,8 +58,8 @@ wait_viewer
 check "File > Exit ends it with exit code 0 (got $VIEWER_RC)" test "$VIEWER_RC" = 0
 
 echo "# cmake --install into a prefix"
-prefix=$WORK/prefix
-rm -rf "$prefix"
+prefix=${WORK:?}/prefix
+rm -rf "${prefix:?}"
 check "cmake --install puts the files in a prefix" cmake --install "$BUILD_DIR" --prefix "$prefix"
 check "the same files as the package" test "$(files "$prefix")" = "$expected"
 check "its entry names that prefix" grep -qx "Path=$prefix/share/vandrel" "$prefix/share/applications/$APP_ID.desktop"

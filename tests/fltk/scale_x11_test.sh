@@ -7,8 +7,8 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
 about_size=()
 for scale in 1 2; do

@@ -11,8 +11,8 @@ set -uo pipefail
 # The round without GLX: no OpenGL visual, so the OpenGL area is never shown
 # and no context is made; the window, its menus and keys work all the same.
 no_glx_round() {
-  local dir=$WORK/no-glx
-  rm -rf "$dir" && mkdir -p "$dir" && cp "$TEXTURES"/*.bmp "$dir"/
+  local dir=${WORK:?}/no-glx
+  rm -rf "${dir:?}" && mkdir -p "$dir" && cp "$TEXTURES"/*.bmp "$dir"/
   echo "# without GLX"
   check "the display offers no GLX" test -z "$(xdpyinfo | grep -w GLX)"
   (cd "$dir" && exec "$VANDREL" >/dev/null 2>&1) &
@@ -80,8 +80,8 @@ run_case() {  # run_case NAME [FOLDER]: the whole round in case_dir, drawing wha
 }
 
 # Without a picture it takes the installed ones, where this machine has them.
-case_dir=$WORK/no-pictures
-rm -rf "$case_dir" && mkdir -p "$case_dir"
+case_dir=${WORK:?}/no-pictures
+rm -rf "${case_dir:?}" && mkdir -p "$case_dir"
 if [ -d "$VANDREL_DATA_FOLDER" ]; then run_case no-pictures "$VANDREL_DATA_FOLDER"; else run_case no-pictures; fi
 
 for name in sky water grass rock; do

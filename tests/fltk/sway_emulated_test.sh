@@ -11,7 +11,7 @@ set -uo pipefail
 . "$(dirname "$0")/sway_lib.sh"
 mkdir -p "$WORK"
 run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 if [ ! -x "$RENDER_FRAME" ]; then
   echo "the build machine's render_frame is missing at $RENDER_FRAME: build the native preset first" >&2
   exit 1

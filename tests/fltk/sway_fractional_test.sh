@@ -12,7 +12,7 @@ set -uo pipefail
 . "$(dirname "$0")/sway_lib.sh"
 mkdir -p "$WORK"
 run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
 start_wayland_viewer() {
   (cd "$run" && exec env -u DISPLAY WAYLAND_DEBUG=1 "$VANDREL" >"$WORK/viewer.out" 2>&1) &

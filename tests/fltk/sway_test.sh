@@ -14,9 +14,9 @@ set -uo pipefail
 scale=$SWAY_SCALE
 mkdir -p "$WORK"
 # (The scale-2 test reads this run's About picture: none of an earlier run.)
-rm -f "$WORK/about.png"
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+rm -f "${WORK:?}/about.png"
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
 # enlarged FILE: the count of pixels differing from FILE shrunk to half and
 # enlarged back: 0 for a picture drawn at half the pixels and enlarged.

@@ -6,13 +6,13 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 # An empty home of its own, where the toolkit's settings and the desktop's
 # folders would go; Mesa's shader cache, a cache of the driver's, apart.
-home=$WORK/home
-rm -rf "$home" "$WORK/cache" && mkdir -p "$home"
-export HOME=$home XDG_CACHE_HOME=$WORK/cache
+home=${WORK:?}/home
+rm -rf "${home:?}" "${WORK:?}/cache" && mkdir -p "$home"
+export HOME=$home XDG_CACHE_HOME=${WORK:?}/cache
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME
 
 echo "# window"

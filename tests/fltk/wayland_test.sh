@@ -15,8 +15,8 @@ shot() {
 }
 
 mkdir -p "$WORK"
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
 echo "# window"
 check "the window opens through Xwayland" start_viewer "$run" || finish

@@ -9,7 +9,7 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 mkdir -p "$WORK"
 run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 
 echo "# no seat, no X display"
 echo "    the session: WAYLAND_DISPLAY=$WAYLAND_DISPLAY, FLTK_BACKEND unset"

@@ -18,7 +18,7 @@ set -uo pipefail
 scale=$WESTON_SCALE
 mkdir -p "$WORK"
 run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 plugins=()
 if [ "$DECORATION" = none ]; then
   mkdir -p "$WORK/no-plugins"

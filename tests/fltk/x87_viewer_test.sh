@@ -15,8 +15,8 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK"
-run=$WORK/textured
-rm -rf "$run" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
+run=${WORK:?}/textured
+rm -rf "${run:?}" && mkdir -p "$run" && cp "$TEXTURES"/*.bmp "$run"/
 probed_viewer "$EMULATOR"
 echo "    $(file -b "$VANDREL_BUILT" | cut -d, -f1-2)"
 

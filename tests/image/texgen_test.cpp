@@ -18,12 +18,24 @@ std::vector<char> fileBytes(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// PATH for the shell, quoted whole: a clone's path may hold spaces.
+std::string shellWord(const std::string& path)
+{
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 const char* const pictures[] = {"sky.bmp", "water.bmp", "grass.bmp", "rock.bmp"};
 
 TEST(Texgen, WritesTheCommittedPicturesByteForByte)
 {
     ScopedTempDir dir;
-    ASSERT_EQ(std::system((std::string(TEXGEN_PATH) + " " + dir.path()).c_str()), 0);
+    const std::string runner = TEXGEN_RUNNER;
+    const std::string command = (runner.empty() ? "" : shellWord(runner) + " ") + shellWord(TEXGEN_PATH) + " " +
+                                shellWord(dir.path());
+    ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : pictures) {
         SCOPED_TRACE(name);
         const std::vector<char> generated = fileBytes(dir.path() + "/" + name);

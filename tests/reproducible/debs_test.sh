@@ -11,7 +11,7 @@ set -uo pipefail
 arches=("$@")
 [ ${#arches[@]} -gt 0 ] || arches=(amd64 i386 arm64)
 host=$(dpkg --print-architecture)
-rm -rf "$WORK" && mkdir -p "$WORK"
+rm -rf "${WORK:?}" && mkdir -p "$WORK"
 # The copies carry no Git data: the commit's time is handed to them.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ] && date=$(git -C "$SOURCE" log -1 --format=%ct 2>/dev/null); then
   export SOURCE_DATE_EPOCH=$date
@@ -50,7 +50,7 @@ for arch in "${arches[@]}"; do
 done
 
 if [ $failures -eq 0 ]; then
-  rm -rf "$WORK"
+  rm -rf "${WORK:?}"
   echo "all checks passed"
   exit 0
 fi

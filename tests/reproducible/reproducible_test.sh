@@ -6,7 +6,7 @@
 # Expects: SOURCE (the source tree), WORK (a scratch folder), VERSION.
 set -uo pipefail
 
-rm -rf "$WORK" && mkdir -p "$WORK"
+rm -rf "${WORK:?}" && mkdir -p "$WORK"
 trees=("$WORK/one/vandrel" "$WORK/second build place/deeper/src")
 failures=0
 check() {  # check DESCRIPTION COMMAND...
@@ -43,7 +43,7 @@ check "Vandrel.exe is the 32-bit product" \
   bash -c 'file "$0" | grep -qE "PE32 executable .*\(GUI\),? Intel (80386|i386)"' "${trees[0]}/build-windows/win32/Vandrel.exe"
 
 if [ $failures -eq 0 ]; then
-  rm -rf "$WORK"
+  rm -rf "${WORK:?}"
   echo "all checks passed"
   exit 0
 fi

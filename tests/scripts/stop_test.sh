@@ -2,14 +2,19 @@
 # The display wrappers stopped: INT, TERM or HUP to the wrapper alone, while
 # its command runs, ends within a few seconds everything it started (the
 # server, the window manager or compositor, the command and what that
-# started) and the wrapper ends by the same signal. And a command that ends
-# at once: the wrapper ends with its exit code, and nothing it started runs
-# on (a stop only on signals would leave the server running).
+# started) and the wrapper ends by the same signal, leaving nothing in the
+# temporary folder; with-wine.sh too, stopped while it makes its prefix. And
+# a command that ends at once: the wrapper ends with its exit code, and
+# nothing it started runs on (a stop only on signals would leave the server
+# running).
 #   tests/scripts/stop_test.sh SOURCE_DIR   Expects WORK.
 set -uo pipefail
 source=$1
 failures=0
-mkdir -p "$WORK"
+# (What an earlier run left of the stopped cases' prefixes goes; the
+# prefix of the cases whose command ends at once is kept: making it takes a
+# minute.)
+mkdir -p "$WORK" && rm -rf "${WORK:?}"/prefix*
 # Stopped itself, it stops the wrapper of the case under way, which runs in a
 # group of its own.
 top=
@@ -33,27 +38,64 @@ kill_marked() {
   done
 }
 
+# temporary: what the case's temporary folder holds, but for the server
+# folders Wine makes there (wine-XXXXXX), which Wine keeps, stopped or not.
+temporary() { find "$tmp" -mindepth 1 -maxdepth 1 ! -name 'wine-??????' -printf '%f ' 2>&1; }
+
+# boot_logs: with-wine.sh's boot log, beside the prefix or in the temporary
+# folder (a file made since the case began that names the prefix).
+boot_logs() {
+  find "$WORK" -maxdepth 1 -name 'prefix?*' -printf '%f ' 2>&1
+  find "$tmpdir" -maxdepth 1 -type f -newer "$WORK/start" -exec grep -lF "$WORK/prefix" {} + 2>/dev/null
+}
+
 # Each wrapper and signal; the three signals once, since the wrappers share
 # their stopping (scripts/process-groups.sh).
 cases=(with-display:INT with-display:TERM with-display:HUP with-weston:TERM)
 # sway is installed where the viewer speaks Wayland (FLTK 1.4).
 command -v sway >/dev/null && cases+=(with-sway:TERM)
+# with-wine.sh making a new prefix (Wine's first boot, tens of seconds).
+cases+=(with-wine:TERM)
 for case in "${cases[@]}"; do
   wrapper=${case%:*} signal=${case#*:}
   mark=$wrapper-$signal-$$
-  log=$(mktemp)
+  log=$WORK/$wrapper-$signal.err
+  # A temporary folder of its own, empty, looked at after. (In the system's
+  # one: a socket's path, which Weston makes in it, has room for 107 bytes;
+  # with-sway.sh, as root, runs sway as nobody, who must reach it.)
+  tmp=$(mktemp -d)
+  chmod 755 "$tmp"
   # The command is a shell with a child: the sleep ends only when the
   # command's whole group is stopped, not its first process alone.
   # (Started as a shell starts a job: its INT at the default.)
+  # (Debian 13's Wine 10 crashes making a prefix with TMPDIR set: for
+  # with-wine.sh, TMPDIR as it is, and the system's temporary folder looked
+  # at for files that name this prefix.)
+  tmpdir=$tmp own_tmp=(TMPDIR="$tmp")
+  [ "$wrapper" != with-wine ] || { tmpdir=${TMPDIR:-/tmp} own_tmp=(); }
+  touch "$WORK/start"
   set -m
-  env STOP_TEST_MARK="$mark" "$source/scripts/$wrapper.sh" sh -c 'sleep 600; echo unreachable' \
-    >/dev/null 2>"$log" </dev/null &
+  env STOP_TEST_MARK="$mark" "${own_tmp[@]}" VANDREL_WINEPREFIX="$WORK/prefix" \
+    "$source/scripts/$wrapper.sh" sh -c 'sleep 600; echo unreachable' >/dev/null 2>"$log" </dev/null &
   top=$!
   set +m
-  for _ in $(seq 200); do
-    [[ " $(marked "$mark") " == *" sleep "* ]] && break
-    sleep 0.1
-  done
+  if [ "$wrapper" = with-wine ]; then
+    # Stopped while Wine makes the prefix (a few seconds): a second after
+    # its boot log is there (beside the prefix, or in the temporary folder),
+    # which is waited for 60 s at most.
+    for _ in $(seq 1200); do
+      [ -n "$(boot_logs)" ] && break
+      kill -0 "$top" 2>/dev/null || break
+      sleep 0.05
+    done
+    sleep 1
+  else
+    for _ in $(seq 200); do
+      [[ " $(marked "$mark") " == *" sleep "* ]] && break
+      kill -0 "$top" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   before=$(marked "$mark")
   kill -s "$signal" "$top"
   rc=running
@@ -71,11 +113,14 @@ for case in "${cases[@]}"; do
   # Ended by the TERM sent to each group, not by the KILL that follows
   # when something outlives it.
   killed=$(grep -c 'did not end on TERM' "$log")
-  rm -f "$log"
-  if [ "$rc" = "$want" ] && [ -z "$left" ] && [ "$killed" = 0 ]; then
-    echo "ok   - $wrapper, $signal: $before ended; exit $rc"
+  # What it left in the temporary folder, and beside the prefix.
+  files=$(temporary; boot_logs)
+  rm -rf "${WORK:?}/prefix" "${tmp:?}"
+  if [ "$rc" = "$want" ] && [ -z "$left" ] && [ "$killed" = 0 ] && [ -z "$files" ]; then
+    echo "ok   - $wrapper, $signal: $before ended; exit $rc; no file left"
   else
-    echo "FAIL - $wrapper, $signal: exit $rc (want $want); $killed groups killed; still running of $before: ${left:-nothing}"
+    echo "FAIL - $wrapper, $signal: exit $rc (want $want); $killed groups killed; still running of $before: ${left:-nothing}; files left: ${files:-none}"
+    sed 's/^/    /' "$log"
     failures=$((failures + 1))
     # What a failed case left is this test's own: ended by PID.
     kill_marked "$mark"
@@ -108,6 +153,7 @@ for wrapper in "${ends[@]}"; do
     rc=0
     wait "$top" || rc=$?
   fi
+  top=
   left=$(marked "$mark")
   if [ "$rc" = 3 ] && [ -z "$left" ]; then
     echo "ok   - $wrapper, a command that ends at once: exit 3, nothing left running"

@@ -2,10 +2,26 @@
 
 #include <GL/osmesa.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 bool openOffscreenContext(OffscreenContext& offscreen, int width, int height)
 {
+    // Mesa keeps its shader cache in MESA_SHADER_CACHE_DIR, else under
+    // XDG_CACHE_HOME, else in the home the user database names, whatever HOME
+    // says: unless the caller names a folder, the tests and tools keep it
+    // beside the program, in the build's folder (found at run time, so that
+    // render_frame's bytes name no build folder).
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length > 0) {
+        std::string folder(program, static_cast<size_t>(length));
+        folder = folder.substr(0, folder.rfind('/') + 1) + "mesa-shader-cache";
+        setenv("MESA_SHADER_CACHE_DIR", folder.c_str(), 0);
+    }
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
     if (!context)
         return false;

@@ -51,8 +51,8 @@ done
 area=$(xwininfo -id "$gl" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
   /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
 probe native $area
-empty=$WORK/no-pictures
-rm -rf "$empty" && mkdir -p "$empty"
+empty=${WORK:?}/no-pictures
+rm -rf "${empty:?}" && mkdir -p "$empty"
 PROBE_DIR=$empty probe empty $area
 activate "$main" && xdotool key --delay 50 alt+f x
 wait_viewer

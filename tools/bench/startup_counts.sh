@@ -15,12 +15,12 @@ build=$root/build/bench
 viewer=$build/fltk/vandrel
 bare=$build/tools/bench/bare_fltk
 preload=$build/tools/bench/first_frame_exit.so
-work=$build/startup-counts
+work=${build:?}/startup-counts
 for file in "$viewer" "$bare" "$preload"; do
   [ -e "$file" ] || { echo "missing $file: build the bench preset first" >&2; exit 1; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 1; }
-rm -rf "$work" && mkdir -p "$work"
+rm -rf "${work:?}" && mkdir -p "$work"
 cd "$root/textures"
 # Mesa as the benchmarks run it, with a shader cache of this run's own: llvmpipe
 # keeps compiled shaders there, keyed by the processor it sees, and valgrind's
