@@ -87,8 +87,9 @@ native() {
   # ctest lists a skipped test without its output: say why it was skipped.
   grep -h '^SKIPPED: ' build/native/Testing/Temporary/LastTest.log >&3 || true
   # The Wayland client's tests, where they ran: the viewer's own connection
-  # to sway, and no Xwayland.
-  grep -hE '^(    its connection: |ok   - (it is a Wayland client|no Xwayland runs|still no Xwayland ran))' \
+  # to sway, and no Xwayland; under Weston, the compositor, the decoration
+  # plugin and the connection.
+  grep -hE '^(    its connection: |ok   - (it is a Wayland client|no Xwayland runs|still no Xwayland ran|it is a Wayland toplevel titled)|Weston [0-9]|    the Wayland connection: |    decoration plugin: )' \
     build/native/Testing/Temporary/LastTest.log >&3 || true
 }
 
