@@ -273,7 +273,11 @@ step meson setup "$build/tree" "$src" --cross-file "$build/cross.ini" "${opts[@]
   { tail -n 30 "$build/setup.log" >&2; die "meson setup failed (log: $build/setup.log)"; }
 doing "building mesa $version for $want (log: $build/build.log)"
 t0=$(date +%s)
-step ninja -C "$build/tree" ${VANDREL_MESA_JOBS:+-j "$VANDREL_MESA_JOBS"} \
+# At a lower priority: the build takes every processor for a minute, and
+# test.sh runs its other families beside it, whose waits for a window or a
+# frame are bounded (seen on a first run: a sanitized viewer whose window
+# came too late).
+step nice -n 10 ninja -C "$build/tree" ${VANDREL_MESA_JOBS:+-j "$VANDREL_MESA_JOBS"} \
     src/gallium/targets/libgl-gdi/opengl32.dll src/gallium/targets/wgl/libgallium_wgl.dll >"$build/build.log" 2>&1 ||
   { tail -n 30 "$build/build.log" >&2; die "the build failed (log: $build/build.log)"; }
 say "built in $(( $(date +%s) - t0 )) s"
