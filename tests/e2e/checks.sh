@@ -7,16 +7,13 @@ mkdir -p "$WORK"
 failures=0
 # xdotool, every call bounded: its --sync waits for the X server's event
 # with no limit of its own (a window that cannot become active while a modal
-# one is open waits for ever). Past XDOTOOL_WAIT seconds the call fails, and
-# `report` says so, whatever the caller did with xdotool's own output. (Kept
-# in a file, not a descriptor of its own: the programs a test starts, Wine's
-# server among them, would inherit that and hold the test's output open.)
-xdotool_waits=$WORK/.xdotool-waits.$$
-rm -f "$xdotool_waits"
+# one is open waits for ever). Past XDOTOOL_WAIT seconds the call fails and
+# says so on the test's own output, whatever the caller does with xdotool's.
+exec {checks_out}>&1
 xdotool() {
   local rc=0
   timeout --foreground -k 2 "${XDOTOOL_WAIT:-20}" xdotool "$@" || rc=$?
-  [ $rc != 124 ] || echo "note: xdotool $*: no answer within ${XDOTOOL_WAIT:-20} s" >>"$xdotool_waits"
+  [ $rc != 124 ] || echo "note: xdotool $*: no answer within ${XDOTOOL_WAIT:-20} s" >&"$checks_out"
   return $rc
 }
 # check DESCRIPTION COMMAND...: counts a failure and returns 1 on it, so that
@@ -29,8 +26,6 @@ check() {
 }
 # report: the closing line, and the exit code of the test.
 report() {
-  if [ -s "$xdotool_waits" ]; then cat "$xdotool_waits"; fi
-  rm -f "$xdotool_waits"
   if [ $failures -eq 0 ]; then echo "all checks passed"; exit 0; fi
   echo "$failures checks failed"; exit 1
 }
