@@ -5,17 +5,6 @@
 : "${WORK:?names the scratch folder of the test}"
 mkdir -p "$WORK"
 failures=0
-# xdotool, every call bounded: its --sync waits for the X server's event
-# with no limit of its own (a window that cannot become active while a modal
-# one is open waits for ever). Past XDOTOOL_WAIT seconds the call fails and
-# says so on the test's own output, whatever the caller does with xdotool's.
-exec {checks_out}>&1
-xdotool() {
-  local rc=0
-  timeout --foreground -k 2 "${XDOTOOL_WAIT:-20}" xdotool "$@" || rc=$?
-  [ $rc != 124 ] || echo "note: xdotool $*: no answer within ${XDOTOOL_WAIT:-20} s" >&"$checks_out"
-  return $rc
-}
 # check DESCRIPTION COMMAND...: counts a failure and returns 1 on it, so that
 # `check ... || finish` ends a test whose later steps stand on this one.
 check() {
