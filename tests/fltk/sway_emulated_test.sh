@@ -33,9 +33,7 @@ start_emulated_viewer() {
     echo "    no frame drawn"
     return 1
   fi
-  alive "$VIEWER_PID" && { echo "    no window; the viewer still runs, and is stopped"; kill "$VIEWER_PID"; }
-  grep -v '^\[' "$WORK/viewer.out" | tail -n 20 | sed 's/^/    viewer: /'
-  return 1
+  no_window
 }
 # render NAME [ANGLE_X ANGLE_Y]: the count of pixels of $WORK/NAME.png that
 # differ from the build machine's render at its size; none when it fails.

@@ -26,9 +26,7 @@ start_wayland_viewer() {
     echo "    no frame drawn"
     return 1
   fi
-  alive "$VIEWER_PID" && { echo "    no window; the viewer still runs, and is stopped"; kill "$VIEWER_PID"; }
-  grep -v '^\[' "$WORK/viewer.out" | tail -n 20 | sed 's/^/    viewer: /'
-  return 1
+  no_window
 }
 grab_window() {
   local x y w h

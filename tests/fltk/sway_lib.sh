@@ -3,6 +3,13 @@
 # through a virtual keyboard (wtype). Expects lib.sh's, and VIEWER_PID once
 # the viewer runs.
 
+# no_window: a start whose window never came: the viewer stopped if it still
+# runs, its last lines shown (Wayland's own log lines left out); false.
+no_window() {
+  alive "$VIEWER_PID" && { echo "    no window; the viewer still runs, and is stopped"; kill "$VIEWER_PID"; }
+  grep -v '^\[' "$WORK/viewer.out" | tail -n 20 | sed 's/^/    viewer: /'
+  return 1
+}
 # node TITLE: the viewer's window of that title in sway's tree, as JSON.
 node() {
   swaymsg -t get_tree | jq -c --arg title "$1" --argjson pid "${VIEWER_PID:-0}" \

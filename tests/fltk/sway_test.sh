@@ -46,9 +46,7 @@ start_wayland_viewer() {
     echo "    no frame drawn"
     return 1
   fi
-  alive "$VIEWER_PID" && { echo "    no window; the viewer still runs, and is stopped"; kill "$VIEWER_PID"; }
-  grep -v '^\[' "$WORK/viewer.out" | tail -n 20 | sed 's/^/    viewer: /'
-  return 1
+  no_window
 }
 finish() {
   [ -n "${VIEWER_PID:-}" ] && kill "$VIEWER_PID" 2>/dev/null
